@@ -1,0 +1,27 @@
+# GoogleTest comes from the distribution's sources so that every build (native with
+# sanitizers, MinGW cross) compiles it with its own flags.
+set(gtest_disable_pthreads ${WIN32} CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+# qb_add_gtest(target src...): a GoogleTest program, registered with CTest where the
+# build can run it (natively, or under wine64 through the cross-compiling emulator).
+function(qb_add_gtest target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  if(QB_CAN_RUN_TESTS)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120)
+  endif()
+endfunction()
+
+# qb_check_exports(target name...): the 32-bit release build's export table must list
+# exactly these names and import only system DLLs.
+function(qb_check_exports target)
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_test(NAME ${target}.exports
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${ARGN})
+  endif()
+endfunction()
