@@ -1,0 +1,58 @@
+#include "serlink/dispatcher.h"
+
+#include "serlink/reply_rules.h"
+#include "serlink/serial_port.h"
+
+#include <atomic>
+
+namespace serlink {
+
+namespace {
+
+constexpr int QuitTries = 50;
+constexpr uint32_t QuitPauseMs = 50;
+
+struct ReplyDispatcher {
+    platform::Thread* Thread = nullptr;
+    std::atomic<int> Running{0};
+};
+
+ReplyDispatcher dispatcher;
+
+void dispatcherMain(void*) {
+    dispatcher.Running.store(1);
+    platform::ThreadMessage message;
+    while (platform::Thread_GetMessage(&message)) {
+        if (message.Id == MSG_RX_BYTE)
+            FeedReplyByte(static_cast<uint8_t>(message.First), static_cast<int>(message.Second));
+    }
+    dispatcher.Running.store(0);
+}
+
+} // namespace
+
+platform::Thread* Dispatcher_Start() {
+    if (!dispatcher.Thread) dispatcher.Thread = platform::Thread_Start(dispatcherMain, nullptr);
+    return dispatcher.Thread;
+}
+
+void Dispatcher_Stop() {
+    if (!dispatcher.Thread) return;
+    bool ended = false;
+    for (int i = 0; i < QuitTries && !ended; ++i) {
+        platform::Thread_PostQuit(dispatcher.Thread);
+        platform::Sleep_Ms(QuitPauseMs);
+        ended = dispatcher.Running.load() == 0;
+    }
+    if (ended && platform::Thread_Join(dispatcher.Thread, 1000)) {
+        dispatcher.Thread = nullptr;
+        return;
+    }
+    dispatcher.Running.store(0);
+    platform::Debug_Text("abnormal end...");
+    platform::Thread_Terminate(dispatcher.Thread);
+    dispatcher.Thread = nullptr;
+    platform::Sleep_Ms(QuitPauseMs);
+}
+
+} // namespace serlink

@@ -1,0 +1,24 @@
+// One command exchange: send a request frame, wait for the reply the command's rule
+// accepts, hand back the reply data.
+#pragma once
+
+#include <cstdint>
+
+namespace serlink {
+
+constexpr uint32_t CallerWaitMs = 500;
+constexpr uint32_t WorkerWaitMs = 3000;
+constexpr uint32_t ReleasePauseMs = 10;
+constexpr uint8_t ReleaseCommand = 49; // answered by nothing the link waits for
+
+// Where request frames go: the port in the library, a recorder in tests.
+using RequestSender = bool (*)(const uint8_t* bytes, int length);
+void Exchange_SetSender(RequestSender sender);
+
+bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, int replyLength,
+                  int copyFlag, uint8_t* replyData);
+
+// Copies up to the eight bytes of the reply data area.
+uint8_t* Exchange_ReadReplyData(uint8_t* destination, int length);
+
+} // namespace serlink

@@ -1,0 +1,108 @@
+#include "serlink/serial_port.h"
+
+#include "serlink/port_backend.h"
+#include "serlink/port_messages.h"
+
+#include <cstring>
+
+namespace serlink {
+
+namespace {
+
+// A monitor normally ends within a millisecond of the shutdown event; these bound the
+// wait so that a stuck thread can never hang the caller.
+constexpr int StopTries = 50;
+constexpr uint32_t StopTryPauseMs = 2;
+constexpr uint32_t ThreadExitWaitMs = 1000;
+
+struct MonitorStart {
+    SerialPort* Port;
+    PortImpl* Impl;
+};
+
+void monitorMain(void* arg) {
+    MonitorStart start = *static_cast<MonitorStart*>(arg);
+    delete static_cast<MonitorStart*>(arg);
+    start.Port->MarkMonitorAlive(true);
+    Backend_Monitor(*start.Port, start.Impl);
+    start.Port->MarkMonitorAlive(false);
+    platform::Debug_Text("normal end...");
+}
+
+} // namespace
+
+SerialPort::SerialPort() : impl_(Backend_Create()) {}
+
+SerialPort::~SerialPort() {
+    StopMonitor();
+    Backend_CloseDevice(impl_);
+    Backend_Destroy(impl_);
+}
+
+bool SerialPort::StopMonitor() {
+    for (int i = 0; i < StopTries && monitorAlive_.load() != 0; ++i) {
+        Backend_SignalShutdown(impl_);
+        platform::Sleep_Ms(StopTryPauseMs);
+    }
+    bool stopped = monitorAlive_.load() == 0;
+    if (monitor_) {
+        if (stopped) {
+            stopped = platform::Thread_Join(monitor_, ThreadExitWaitMs);
+        }
+        if (!stopped) {
+            monitorAlive_.store(0);
+            platform::Debug_Text("abnormal end...");
+            platform::Thread_PostQuit(monitor_);
+            platform::Thread_Release(monitor_);
+            platform::Sleep_Ms(50);
+        }
+        monitor_ = nullptr;
+    }
+    return stopped;
+}
+
+bool SerialPort::Open(platform::Thread* owner, int port, int baud, char parity, int dataBits,
+                      int stopBits, uint32_t eventMask, int writeBufferSize) {
+    bool monitorStopped = StopMonitor();
+    Backend_RenewEvents(impl_, !monitorStopped);
+    owner_ = owner;
+    writeBuffer_.assign(static_cast<size_t>(writeBufferSize), 0);
+    pendingWrite_.store(0);
+    port_ = port;
+    baud_ = baud;
+    eventMask_ = eventMask;
+    return Backend_OpenDevice(*this, impl_, port, baud, parity, dataBits, stopBits, eventMask);
+}
+
+bool SerialPort::StartMonitor() {
+    monitorAlive_.store(1);
+    monitor_ = platform::Thread_Start(monitorMain, new MonitorStart{this, impl_});
+    if (!monitor_) monitorAlive_.store(0);
+    return monitor_ != nullptr;
+}
+
+bool SerialPort::Close() {
+    StopMonitor();
+    Backend_CloseDevice(impl_);
+    return true;
+}
+
+bool SerialPort::QueueWrite(const uint8_t* bytes, int length) {
+    // One byte stays free for the terminating zero kept after the data.
+    if (length < 0 || length > static_cast<int>(writeBuffer_.size()) - 1) return false;
+    std::memcpy(writeBuffer_.data(), bytes, static_cast<size_t>(length));
+    writeBuffer_[static_cast<size_t>(length)] = 0;
+    pendingWrite_.store(length);
+    Backend_SignalWrite(impl_);
+    return true;
+}
+
+void SerialPort::PostReceived(uint8_t byte) {
+    if (owner_) platform::Thread_Post(owner_, MSG_RX_BYTE, byte, static_cast<uintptr_t>(port_));
+}
+
+void SerialPort::ReportError(const char* operation) {
+    Port_ShowError(operation, Backend_LastErrorText().c_str(), port_);
+}
+
+} // namespace serlink

@@ -1,0 +1,196 @@
+// Win32 backend: the COM device with overlapped I/O, an event mask for received characters
+// and three manual-reset events that the monitor waits on together.
+#include "serlink/port_backend.h"
+#include "serlink/port_messages.h"
+#include "serlink/serial_port.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace serlink {
+
+namespace {
+
+constexpr DWORD LinkTimeoutMs = 1000;
+constexpr DWORD PurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+
+HANDLE renewEvent(HANDLE old, bool keepOld) {
+    if (old) {
+        ResetEvent(old);
+        if (!keepOld) CloseHandle(old);
+    }
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+} // namespace
+
+struct PortImpl {
+    platform::Lock* PortLock = platform::Lock_Create();
+    HANDLE ShutdownEvent = nullptr;
+    HANDLE Handle = nullptr;
+    HANDLE WriteRequestEvent = nullptr;
+    HANDLE Events[3] = {};  // shutdown, port event, write request
+    OVERLAPPED Overlapped{}; // its event is the port event
+    // Writes get their own record: the pending event wait still owns the shared one.
+    OVERLAPPED WriteOverlapped{};
+    COMMTIMEOUTS Timeouts{};
+    DCB Settings{};
+    DWORD EventMask = 0;
+};
+
+PortImpl* Backend_Create() { return new PortImpl; }
+
+void Backend_Destroy(PortImpl* impl) {
+    for (HANDLE event : {impl->ShutdownEvent, impl->Overlapped.hEvent, impl->WriteRequestEvent,
+                         impl->WriteOverlapped.hEvent})
+        if (event) CloseHandle(event);
+    platform::Lock_Destroy(impl->PortLock);
+    delete impl;
+}
+
+void Backend_RenewEvents(PortImpl* impl, bool keepOld) {
+    impl->Overlapped.hEvent = renewEvent(impl->Overlapped.hEvent, keepOld);
+    impl->WriteRequestEvent = renewEvent(impl->WriteRequestEvent, keepOld);
+    impl->ShutdownEvent = renewEvent(impl->ShutdownEvent, keepOld);
+    impl->WriteOverlapped.hEvent = renewEvent(impl->WriteOverlapped.hEvent, keepOld);
+    impl->Events[0] = impl->ShutdownEvent;
+    impl->Events[1] = impl->Overlapped.hEvent;
+    impl->Events[2] = impl->WriteRequestEvent;
+}
+
+bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int baud, char parity,
+                        int dataBits, int stopBits, uint32_t eventMask) {
+    platform::LockGuard guard(impl->PortLock);
+    if (impl->Handle) {
+        CloseHandle(impl->Handle);
+        impl->Handle = nullptr;
+    }
+    char device[32];
+    char settingsText[64];
+    std::snprintf(device, sizeof device, "\\\\.\\COM%d", portNumber);
+    std::snprintf(settingsText, sizeof settingsText, "baud=%d parity=%c data=%d stop=%d", baud,
+                  parity, dataBits, stopBits);
+    HANDLE handle = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        Port_ShowNotFound(device);
+        return false;
+    }
+    impl->Handle = handle;
+    impl->EventMask = eventMask;
+    impl->Timeouts = {LinkTimeoutMs, LinkTimeoutMs, LinkTimeoutMs, LinkTimeoutMs, LinkTimeoutMs};
+    // The first step that fails is reported and the rest skipped; the open still counts.
+    if (!SetCommTimeouts(handle, &impl->Timeouts)) {
+        port.ReportError("SetCommTimeouts()");
+    } else if (!SetCommMask(handle, eventMask)) {
+        port.ReportError("SetCommMask()");
+    } else if (!GetCommState(handle, &impl->Settings)) {
+        port.ReportError("GetCommState()");
+    } else {
+        impl->Settings.fRtsControl = RTS_CONTROL_ENABLE;
+        if (!BuildCommDCBA(settingsText, &impl->Settings)) {
+            port.ReportError("BuildCommDCB()");
+        } else if (!SetCommState(handle, &impl->Settings)) {
+            port.ReportError("SetCommState()");
+        }
+    }
+    PurgeComm(handle, PurgeAll);
+    return true;
+}
+
+void Backend_CloseDevice(PortImpl* impl) {
+    platform::LockGuard guard(impl->PortLock);
+    if (impl->Handle) CloseHandle(impl->Handle);
+    impl->Handle = nullptr;
+}
+
+void Backend_SignalShutdown(PortImpl* impl) {
+    if (impl->ShutdownEvent) SetEvent(impl->ShutdownEvent);
+}
+
+void Backend_SignalWrite(PortImpl* impl) {
+    if (impl->WriteRequestEvent) SetEvent(impl->WriteRequestEvent);
+}
+
+std::string Backend_LastErrorText() {
+    char text[256] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, GetLastError(), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                  text, sizeof text, nullptr);
+    return std::string(text, length);
+}
+
+namespace {
+
+DWORD queuedBytes(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    ClearCommError(handle, &errors, &status);
+    return status.cbInQue;
+}
+
+void readStep(SerialPort& port, PortImpl* impl) {
+    for (;;) {
+        BYTE byte = 0;
+        DWORD count = 0;
+        {
+            platform::LockGuard guard(impl->PortLock);
+            if (queuedBytes(impl->Handle) == 0) return;
+            if (!ReadFile(impl->Handle, &byte, 1, &count, &impl->Overlapped)) {
+                if (GetLastError() != ERROR_IO_PENDING) {
+                    port.ReportError("ReadFile()");
+                    return;
+                }
+                if (!GetOverlappedResult(impl->Handle, &impl->Overlapped, &count, TRUE)) {
+                    port.ReportError("GetOverlappedResults() in ReadFile()");
+                    return;
+                }
+            }
+        }
+        if (count == 1) port.PostReceived(byte);
+    }
+}
+
+void writeStep(SerialPort& port, PortImpl* impl) {
+    ResetEvent(impl->WriteRequestEvent);
+    platform::LockGuard guard(impl->PortLock);
+    impl->WriteOverlapped.Offset = 0;
+    impl->WriteOverlapped.OffsetHigh = 0;
+    PurgeComm(impl->Handle, PurgeAll);
+    DWORD written = 0;
+    DWORD length = static_cast<DWORD>(port.PendingWriteLength());
+    if (WriteFile(impl->Handle, port.WriteBuffer(), length, &written, &impl->WriteOverlapped))
+        return;
+    if (GetLastError() != ERROR_IO_PENDING) {
+        port.ReportError("WriteFile()");
+    } else if (!GetOverlappedResult(impl->Handle, &impl->WriteOverlapped, &written, TRUE)) {
+        port.ReportError("GetOverlappedResults() in WriteFile()");
+    }
+}
+
+} // namespace
+
+void Backend_Monitor(SerialPort& port, PortImpl* impl) {
+    if (impl->Handle) PurgeComm(impl->Handle, PurgeAll);
+    for (;;) {
+        DWORD occurred = 0;
+        if (WaitCommEvent(impl->Handle, &occurred, &impl->Overlapped)) {
+            // Completed at once: wait again unless bytes are already queued.
+            if (queuedBytes(impl->Handle) == 0) continue;
+        }
+        // A wait still pending from the last round answers ERROR_INVALID_PARAMETER; it is
+        // the same wait, so nothing is lost.
+        DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
+        if (which == WAIT_OBJECT_0) return;
+        if (which == WAIT_OBJECT_0 + 1) {
+            DWORD mask = 0;
+            GetCommMask(impl->Handle, &mask);
+            if (mask & EV_RXCHAR) readStep(port, impl);
+        } else if (which == WAIT_OBJECT_0 + 2) {
+            writeStep(port, impl);
+        }
+    }
+}
+
+} // namespace serlink
