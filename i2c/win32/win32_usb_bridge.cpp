@@ -1,0 +1,116 @@
+#include "win32_usb_bridge.h"
+
+#include <setupapi.h>
+
+#include <vector>
+
+namespace {
+
+constexpr GUID BridgeInterfaceClass = {
+    0xC0CF064C, 0x6563, 0x11D2, {0xB6, 0x77, 0x00, 0xC0, 0xDF, 0xE4, 0xC1, 0xF3}};
+
+// A list that keeps failing without ending is given up rather than walked forever.
+constexpr DWORD MaxInterfaceIndex = 1024;
+
+bool IsOpen(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+HANDLE OpenExisting(const std::string &path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void Close(HANDLE &handle) {
+    if (IsOpen(handle)) {
+        CloseHandle(handle);
+    }
+    handle = INVALID_HANDLE_VALUE;
+}
+
+bool InterfacePath(HDEVINFO devices, SP_DEVICE_INTERFACE_DATA &interfaceData, std::string &path) {
+    DWORD size = 0;
+    SetupDiGetDeviceInterfaceDetailA(devices, &interfaceData, nullptr, 0, &size, nullptr);
+    if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) {
+        return false;
+    }
+    std::vector<unsigned char> buffer(size);
+    auto *detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A *>(buffer.data());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+    if (!SetupDiGetDeviceInterfaceDetailA(devices, &interfaceData, detail, size, nullptr,
+                                          nullptr)) {
+        return false;
+    }
+    path = detail->DevicePath;
+    return true;
+}
+
+// The first interface of the class that opens, and its path.
+HANDLE OpenFirstInterface(HDEVINFO devices, std::string &path) {
+    for (DWORD index = 0; index < MaxInterfaceIndex; ++index) {
+        SP_DEVICE_INTERFACE_DATA interfaceData{};
+        interfaceData.cbSize = sizeof interfaceData;
+        if (!SetupDiEnumDeviceInterfaces(devices, nullptr, &BridgeInterfaceClass, index,
+                                         &interfaceData)) {
+            if (GetLastError() == ERROR_NO_MORE_ITEMS) {
+                break;
+            }
+            continue;
+        }
+        if (InterfacePath(devices, interfaceData, path)) {
+            HANDLE handle = OpenExisting(path);
+            if (IsOpen(handle)) {
+                return handle;
+            }
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+bool Win32UsbBridge::Find() {
+    HDEVINFO devices = SetupDiGetClassDevsA(&BridgeInterfaceClass, nullptr, nullptr,
+                                            DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (devices == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    std::string path;
+    HANDLE found = OpenFirstInterface(devices, path);
+    SetupDiDestroyDeviceInfoList(devices);
+    if (!IsOpen(found)) {
+        return false;
+    }
+    // A bridge found again replaces the one held before.
+    Close(interface_);
+    interface_ = found;
+    path += '\\';
+    writePipePath_ = path + "PIPE00";
+    readPipePath_ = path + "PIPE01";
+    return true;
+}
+
+void Win32UsbBridge::Release() { Close(interface_); }
+
+bool Win32UsbBridge::OpenPipes() {
+    writePipe_ = OpenExisting(writePipePath_);
+    readPipe_ = OpenExisting(readPipePath_);
+    if (IsOpen(writePipe_) && IsOpen(readPipe_)) {
+        return true;
+    }
+    ClosePipes();
+    return false;
+}
+
+bool Win32UsbBridge::WritePacket(const UsbPacket &packet) {
+    DWORD written = 0;
+    return WriteFile(writePipe_, packet.data(), packet.size(), &written, nullptr) != 0;
+}
+
+bool Win32UsbBridge::Read(uint8_t *buffer, size_t count) {
+    DWORD read = 0;
+    return ReadFile(readPipe_, buffer, static_cast<DWORD>(count), &read, nullptr) != 0;
+}
+
+void Win32UsbBridge::ClosePipes() {
+    Close(readPipe_);
+    Close(writePipe_);
+}
