@@ -1,0 +1,93 @@
+#include "mcs51/core.h"
+
+#include "mcs51/sfr.h"
+
+#include <bit>
+
+namespace mcs51 {
+
+Core::Core() {
+    code_.fill(0xFF);
+    xram_.fill(0);
+    iram_.fill(0);
+    reset();
+}
+
+void Core::reset() {
+    sfr_.fill(0);
+    sfrRef(sfr::P0) = 0xFF;
+    sfrRef(sfr::P1) = 0xFF;
+    sfrRef(sfr::P2) = 0xFF;
+    sfrRef(sfr::P3) = 0xFF;
+    sfrRef(sfr::SP) = 0x07;
+    receiveBuffer_ = 0;
+    pc_ = 0;
+    timersActive_ = false;
+    interruptHold_ = false;
+    levelsInService_ = 0;
+    idle_ = false;
+    poweredDown_ = false;
+}
+
+uint8_t Core::readSfr(uint8_t address) const {
+    switch (address) {
+    case sfr::PSW: {
+        // The parity flag is wired to the accumulator, so it is derived on every read.
+        const uint8_t parity = std::popcount(sfrRaw(sfr::ACC)) & 1;
+        return static_cast<uint8_t>((sfrRaw(sfr::PSW) & ~sfr::PSW_P) | parity);
+    }
+    case sfr::SBUF:
+        return receiveBuffer_;
+    default:
+        return sfrRaw(address);
+    }
+}
+
+void Core::writeSfr(uint8_t address, uint8_t value) {
+    switch (address) {
+    case sfr::SBUF:
+        // Transmission is taken as instantaneous: the byte is out and TI is up at once.
+        sfrRef(sfr::SBUF) = value;
+        serialOutput_.push_back(static_cast<char>(value));
+        sfrRef(sfr::SCON) |= sfr::SCON_TI;
+        break;
+    case sfr::IE:
+    case sfr::IP:
+        sfrRef(address) = value;
+        interruptHold_ = true;
+        break;
+    case sfr::TCON:
+        sfrRef(sfr::TCON) = value;
+        sensePort3(sfrRaw(sfr::P3), sfrRaw(sfr::P3));
+        updateTimerActivity();
+        break;
+    case sfr::TMOD:
+        sfrRef(sfr::TMOD) = value;
+        updateTimerActivity();
+        break;
+    case sfr::P3: {
+        const uint8_t previous = sfrRaw(sfr::P3);
+        sfrRef(sfr::P3) = value;
+        sensePort3(previous, value);
+        break;
+    }
+    case sfr::PCON:
+        sfrRef(sfr::PCON) = value;
+        if (value & sfr::PCON_PD)
+            poweredDown_ = true;
+        else if (value & sfr::PCON_IDL)
+            idle_ = true;
+        break;
+    default:
+        sfrRef(address) = value;
+        break;
+    }
+}
+
+std::string Core::takeSerialOutput() {
+    std::string text;
+    text.swap(serialOutput_);
+    return text;
+}
+
+} // namespace mcs51

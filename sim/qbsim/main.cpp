@@ -1,0 +1,87 @@
+// qbsim: the emulator probe with an 8051 behind it, served on a pseudo-terminal or a
+// serial device; or, with --batch, the bare core running a HEX file.
+#include "probe/probe.h"
+#include "qbsim/batch.h"
+#include "qbsim/endpoint.h"
+#include "qbsim/options.h"
+#include "qbsim/server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Signals end the service through a descriptor the server polls, so that the
+// symbolic link and the line are cleaned up on the normal path.
+int blockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+int serve(const qbsim::Options &options) {
+    const int signals = blockStopSignals();
+    if (signals < 0) {
+        std::perror("qbsim: signals");
+        return 1;
+    }
+    probe::Probe probe(options.probe);
+    if (options.trace)
+        probe.setTrace([](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (!options.hexFile.empty()) {
+        const std::string error = probe.loadHexFile(options.hexFile);
+        if (!error.empty()) {
+            std::fprintf(stderr, "qbsim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    std::string error;
+    qbsim::Endpoint line =
+        options.devicePath.empty()
+            ? qbsim::Endpoint::openPseudoTerminal(error)
+            : qbsim::Endpoint::openDevice(options.devicePath, options.baud, error);
+    if (!line.isOpen()) {
+        std::fprintf(stderr, "qbsim: %s\n", error.c_str());
+        return 1;
+    }
+    qbsim::LinkGuard link;
+    if (!options.linkPath.empty() && !link.create(line.path(), options.linkPath, error)) {
+        std::fprintf(stderr, "qbsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", line.path().c_str());
+    std::fflush(stdout);
+
+    qbsim::Server server(line.fd(), probe, {.baud = options.baud, .clockHz = options.clockHz},
+                         stdout);
+    const int status = server.run(signals);
+    close(signals);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const qbsim::ParsedCommandLine parsed = qbsim::parseCommandLine(arguments);
+    if (parsed.help) {
+        std::fputs(qbsim::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "qbsim: %s\nTry 'qbsim --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options->batch)
+        return qbsim::runBatch(*parsed.options, stdout);
+    return serve(*parsed.options);
+}

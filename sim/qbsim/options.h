@@ -1,0 +1,47 @@
+#pragma once
+
+#include "probe/probe.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qbsim {
+
+enum class MemorySpace { Iram, Sfr, Xram };
+
+struct DumpRange {
+    MemorySpace space;
+    uint32_t start;
+    uint32_t length;
+};
+
+struct Options {
+    // Serving
+    std::string linkPath;
+    std::string devicePath;
+    unsigned baud = 0;             // 0: bytes are not paced
+    uint64_t clockHz = 12'000'000; // 0: the target runs as fast as the host allows
+    bool trace = false;
+    probe::ProbeOptions probe;
+    // Both modes
+    std::string hexFile;
+    // Batch mode
+    bool batch = false;
+    uint64_t maxInstructions = 100'000'000;
+    std::vector<DumpRange> dumps;
+};
+
+struct ParsedCommandLine {
+    std::optional<Options> options; // set when the command line was accepted
+    bool help = false;
+    std::string error;
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &arguments);
+
+std::string usageText();
+
+} // namespace qbsim
