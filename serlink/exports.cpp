@@ -49,12 +49,13 @@ bool Open_Port(int port, int baud) {
 }
 
 bool Close_Port() {
+    // The monitor posts to the dispatcher, so it goes first: a byte arriving in between
+    // must not be posted to a thread that has already ended.
+    bool portWasOpen = Link_State().PortOpen.load();
+    if (portWasOpen) thePort().Close();
     Dispatcher_Stop();
     Log_Close();
-    if (Link_State().PortOpen.load()) {
-        thePort().Close();
-        platform::Sleep_Ms(500);
-    }
+    if (portWasOpen) platform::Sleep_Ms(500);
     return true;
 }
 
@@ -63,7 +64,8 @@ bool Uart_Reconnect() {
         thePort().Close();
         platform::Sleep_Ms(50);
     }
-    return openPort(thePort().Owner(), thePort().Port(), thePort().Baud(), 50);
+    // After Close_Port no dispatcher runs; without one every reply would be lost.
+    return openPort(Dispatcher_Start(), thePort().Port(), thePort().Baud(), 50);
 }
 
 bool Uart_SendDataA(const uint8_t* bytes, int length) {

@@ -33,7 +33,6 @@ class SerialPort {
 
     int Port() const { return port_; }
     int Baud() const { return baud_; }
-    platform::Thread* Owner() const { return owner_; }
 
     // For the backend's monitor thread.
     void MarkMonitorAlive(bool alive) { monitorAlive_.store(alive ? 1 : 0); }
