@@ -34,7 +34,6 @@ bool SimLptPort::Open() {
 }
 
 void SimLptPort::Close() {
-    ++Closes;
     BridgeEvents().push_back("port closed");
 }
 

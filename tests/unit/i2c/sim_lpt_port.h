@@ -36,7 +36,6 @@ class SimLptPort final : public PortSystem {
     uint32_t BiosWord = 0x378; // the BIOS data word for the usual first port
     std::vector<uint32_t> PhysReads;
     int Opens = 0;
-    int Closes = 0;
     int StrayAccesses = 0; // any access other than the status and control registers
     int PortAccesses = 0;
     uint8_t Control = 0;
