@@ -42,32 +42,19 @@ uint8_t bitByte(uint8_t bit) {
 
 } // namespace
 
-#define CASE_RI(base)                                                                              \
-    case (base):                                                                                   \
-    case (base) + 1
-#define CASE_RN(base)                                                                              \
-    case (base):                                                                                   \
-    case (base) + 1:                                                                               \
-    case (base) + 2:                                                                               \
-    case (base) + 3:                                                                               \
-    case (base) + 4:                                                                               \
-    case (base) + 5:                                                                               \
-    case (base) + 6:                                                                               \
-    case (base) + 7
+// Opcode families as case labels, used as `case RN_FORMS(0x08):`.
+// clang-format off
+#define RI_FORMS(base) (base): case (base) + 1
+#define RN_FORMS(base) (base): case (base) + 1: case (base) + 2: case (base) + 3: \
+    case (base) + 4: case (base) + 5: case (base) + 6: case (base) + 7
 // The arithmetic and logic rows: A op #data, direct, @R0, @R1, R0..R7.
-#define CASE_ALU(row)                                                                              \
-    case (row) + 4:                                                                                \
-    case (row) + 5:                                                                                \
-        CASE_RI((row) + 6) : CASE_RN((row) + 8)
-#define CASE_PAGE(low)                                                                             \
-    case 0x00 + (low):                                                                             \
-    case 0x20 + (low):                                                                             \
-    case 0x40 + (low):                                                                             \
-    case 0x60 + (low):                                                                             \
-    case 0x80 + (low):                                                                             \
-    case 0xA0 + (low):                                                                             \
-    case 0xC0 + (low):                                                                             \
+#define ALU_FORMS(row) (row) + 4: case (row) + 5: case RI_FORMS((row) + 6): \
+    case RN_FORMS((row) + 8)
+// AJMP and ACALL: the top three opcode bits are address bits.
+#define PAGE_FORMS(low) 0x00 + (low): case 0x20 + (low): case 0x40 + (low): \
+    case 0x60 + (low): case 0x80 + (low): case 0xA0 + (low): case 0xC0 + (low): \
     case 0xE0 + (low)
+// clang-format on
 
 bool Core::readBit(uint8_t bit) const { return (readDirect(bitByte(bit)) >> (bit & 7)) & 1; }
 
@@ -159,9 +146,6 @@ unsigned Core::execute() {
     const auto dptr = [this] {
         return static_cast<uint16_t>(sfrRaw(sfr::DPH) << 8 | sfrRaw(sfr::DPL));
     };
-    const auto pagedXdata = [this](uint8_t low) {
-        return static_cast<uint16_t>(sfrRaw(sfr::P2) << 8 | low);
-    };
     const auto branch = [&](bool taken, unsigned length) {
         const uint16_t next = static_cast<uint16_t>(pc + length);
         pc = taken ? relative(next, code(pc + length - 1)) : next;
@@ -175,18 +159,18 @@ unsigned Core::execute() {
     case 0x00: // NOP
         pc += 1;
         break;
-        CASE_PAGE(0x01) : { // AJMP: the target stays in the 2 KB page of the next instruction
-            const uint16_t next = static_cast<uint16_t>(pc + 2);
-            pc = static_cast<uint16_t>((next & 0xF800) | ((op & 0xE0) << 3) | code(pc + 1));
-            break;
-        }
-        CASE_PAGE(0x11) : { // ACALL
-            const uint16_t next = static_cast<uint16_t>(pc + 2);
-            push(static_cast<uint8_t>(next & 0xFF));
-            push(static_cast<uint8_t>(next >> 8));
-            pc = static_cast<uint16_t>((next & 0xF800) | ((op & 0xE0) << 3) | code(pc + 1));
-            break;
-        }
+    case PAGE_FORMS(0x01): { // AJMP: the target stays in the 2 KB page of the next instruction
+        const uint16_t next = static_cast<uint16_t>(pc + 2);
+        pc = static_cast<uint16_t>((next & 0xF800) | ((op & 0xE0) << 3) | code(pc + 1));
+        break;
+    }
+    case PAGE_FORMS(0x11): { // ACALL
+        const uint16_t next = static_cast<uint16_t>(pc + 2);
+        push(static_cast<uint8_t>(next & 0xFF));
+        push(static_cast<uint8_t>(next >> 8));
+        pc = static_cast<uint16_t>((next & 0xF800) | ((op & 0xE0) << 3) | code(pc + 1));
+        break;
+    }
     case 0x02: // LJMP
         pc = static_cast<uint16_t>(code(pc + 1) << 8 | code(pc + 2));
         break;
@@ -238,10 +222,12 @@ unsigned Core::execute() {
         pc += 2;
         break;
     }
-        CASE_RI(0x06) : ++iram_[r[op & 1]];
+    case RI_FORMS(0x06):
+        ++iram_[r[op & 1]];
         pc += 1;
         break;
-        CASE_RN(0x08) : ++r[op & 7];
+    case RN_FORMS(0x08):
+        ++r[op & 7];
         pc += 1;
         break;
     case 0x14: // DEC A
@@ -254,10 +240,12 @@ unsigned Core::execute() {
         pc += 2;
         break;
     }
-        CASE_RI(0x16) : --iram_[r[op & 1]];
+    case RI_FORMS(0x16):
+        --iram_[r[op & 1]];
         pc += 1;
         break;
-        CASE_RN(0x18) : --r[op & 7];
+    case RN_FORMS(0x18):
+        --r[op & 7];
         pc += 1;
         break;
     case 0x10: { // JBC bit,rel
@@ -274,13 +262,11 @@ unsigned Core::execute() {
     case 0x30: // JNB bit,rel
         branch(!readBit(code(pc + 1)), 3);
         break;
-        CASE_ALU(0x20)
-            : // ADD
-              add(aluOperand(op, pc), false);
+    case ALU_FORMS(0x20): // ADD
+        add(aluOperand(op, pc), false);
         break;
-        CASE_ALU(0x30)
-            : // ADDC
-              add(aluOperand(op, pc), carry());
+    case ALU_FORMS(0x30): // ADDC
+        add(aluOperand(op, pc), carry());
         break;
     case 0x40: // JC
         branch(carry(), 2);
@@ -306,9 +292,8 @@ unsigned Core::execute() {
         pc += 3;
         break;
     }
-        CASE_ALU(0x40)
-            : // ORL A,src
-              a |= aluOperand(op, pc);
+    case ALU_FORMS(0x40): // ORL A,src
+        a |= aluOperand(op, pc);
         break;
     case 0x52: { // ANL direct,A
         const uint8_t address = code(pc + 1);
@@ -322,9 +307,8 @@ unsigned Core::execute() {
         pc += 3;
         break;
     }
-        CASE_ALU(0x50)
-            : // ANL A,src
-              a &= aluOperand(op, pc);
+    case ALU_FORMS(0x50): // ANL A,src
+        a &= aluOperand(op, pc);
         break;
     case 0x62: { // XRL direct,A
         const uint8_t address = code(pc + 1);
@@ -338,9 +322,8 @@ unsigned Core::execute() {
         pc += 3;
         break;
     }
-        CASE_ALU(0x60)
-            : // XRL A,src
-              a ^= aluOperand(op, pc);
+    case ALU_FORMS(0x60): // XRL A,src
+        a ^= aluOperand(op, pc);
         break;
     case 0x72: // ORL C,bit
         setFlag(sfr::PSW_CY, carry() || readBit(code(pc + 1)));
@@ -369,10 +352,12 @@ unsigned Core::execute() {
         writeDirect(code(pc + 1), code(pc + 2));
         pc += 3;
         break;
-        CASE_RI(0x76) : iram_[r[op & 1]] = code(pc + 1);
+    case RI_FORMS(0x76):
+        iram_[r[op & 1]] = code(pc + 1);
         pc += 2;
         break;
-        CASE_RN(0x78) : r[op & 7] = code(pc + 1);
+    case RN_FORMS(0x78):
+        r[op & 7] = code(pc + 1);
         pc += 2;
         break;
     case 0x80: // SJMP
@@ -413,10 +398,12 @@ unsigned Core::execute() {
         writeDirect(code(pc + 2), readDirect(code(pc + 1)));
         pc += 3;
         break;
-        CASE_RI(0x86) : writeDirect(code(pc + 1), iram_[r[op & 1]]);
+    case RI_FORMS(0x86):
+        writeDirect(code(pc + 1), iram_[r[op & 1]]);
         pc += 2;
         break;
-        CASE_RN(0x88) : writeDirect(code(pc + 1), r[op & 7]);
+    case RN_FORMS(0x88):
+        writeDirect(code(pc + 1), r[op & 7]);
         pc += 2;
         break;
     case 0x90: // MOV DPTR,#data16
@@ -428,9 +415,8 @@ unsigned Core::execute() {
         writeBit(code(pc + 1), carry());
         pc += 2;
         break;
-        CASE_ALU(0x90)
-            : // SUBB
-              subtractWithBorrow(aluOperand(op, pc));
+    case ALU_FORMS(0x90): // SUBB
+        subtractWithBorrow(aluOperand(op, pc));
         break;
     case 0xA2: // MOV C,bit
         setFlag(sfr::PSW_CY, readBit(code(pc + 1)));
@@ -446,10 +432,12 @@ unsigned Core::execute() {
     case 0xA5: // reserved opcode: executes as a one-byte no-op
         pc += 1;
         break;
-        CASE_RI(0xA6) : iram_[r[op & 1]] = readDirect(code(pc + 1));
+    case RI_FORMS(0xA6):
+        iram_[r[op & 1]] = readDirect(code(pc + 1));
         pc += 2;
         break;
-        CASE_RN(0xA8) : r[op & 7] = readDirect(code(pc + 1));
+    case RN_FORMS(0xA8):
+        r[op & 7] = readDirect(code(pc + 1));
         pc += 2;
         break;
     case 0xB2: { // CPL bit
@@ -468,9 +456,11 @@ unsigned Core::execute() {
     case 0xB5: // CJNE A,direct,rel
         compareAndJump(a, readDirect(code(pc + 1)));
         break;
-        CASE_RI(0xB6) : compareAndJump(iram_[r[op & 1]], code(pc + 1));
+    case RI_FORMS(0xB6):
+        compareAndJump(iram_[r[op & 1]], code(pc + 1));
         break;
-        CASE_RN(0xB8) : compareAndJump(r[op & 7], code(pc + 1));
+    case RN_FORMS(0xB8):
+        compareAndJump(r[op & 7], code(pc + 1));
         break;
     case 0xC0: // PUSH direct
         push(readDirect(code(pc + 1)));
@@ -510,10 +500,12 @@ unsigned Core::execute() {
         pc += 2;
         break;
     }
-        CASE_RI(0xC6) : std::swap(a, iram_[r[op & 1]]);
+    case RI_FORMS(0xC6):
+        std::swap(a, iram_[r[op & 1]]);
         pc += 1;
         break;
-        CASE_RN(0xC8) : std::swap(a, r[op & 7]);
+    case RN_FORMS(0xC8):
+        std::swap(a, r[op & 7]);
         pc += 1;
         break;
     case 0xD4: // DA A
@@ -527,23 +519,23 @@ unsigned Core::execute() {
         branch(value != 0, 3);
         break;
     }
-        CASE_RI(0xD6) : { // XCHD A,@Ri
-            uint8_t &memory = iram_[r[op & 1]];
-            const uint8_t low = memory & 0x0F;
-            memory = static_cast<uint8_t>((memory & 0xF0) | (a & 0x0F));
-            a = static_cast<uint8_t>((a & 0xF0) | low);
-            pc += 1;
-            break;
-        }
-        CASE_RN(0xD8) : branch(--r[op & 7] != 0, 2);
+    case RI_FORMS(0xD6): { // XCHD A,@Ri
+        uint8_t &memory = iram_[r[op & 1]];
+        const uint8_t low = memory & 0x0F;
+        memory = static_cast<uint8_t>((memory & 0xF0) | (a & 0x0F));
+        a = static_cast<uint8_t>((a & 0xF0) | low);
+        pc += 1;
+        break;
+    }
+    case RN_FORMS(0xD8):
+        branch(--r[op & 7] != 0, 2);
         break;
     case 0xE0: // MOVX A,@DPTR
         a = xram_[dptr()];
         pc += 1;
         break;
-        CASE_RI(0xE2)
-            : // MOVX A,@Ri: P2 drives the high address byte
-              a = xram_[pagedXdata(r[op & 1])];
+    case RI_FORMS(0xE2): // MOVX A,@Ri: the QB73K302 reaches external data 00h-FFh this way
+        a = xram_[r[op & 1]];
         pc += 1;
         break;
     case 0xE4: // CLR A
@@ -554,17 +546,20 @@ unsigned Core::execute() {
         a = readDirect(code(pc + 1));
         pc += 2;
         break;
-        CASE_RI(0xE6) : a = iram_[r[op & 1]];
+    case RI_FORMS(0xE6):
+        a = iram_[r[op & 1]];
         pc += 1;
         break;
-        CASE_RN(0xE8) : a = r[op & 7];
+    case RN_FORMS(0xE8):
+        a = r[op & 7];
         pc += 1;
         break;
     case 0xF0: // MOVX @DPTR,A
         xram_[dptr()] = a;
         pc += 1;
         break;
-        CASE_RI(0xF2) : xram_[pagedXdata(r[op & 1])] = a;
+    case RI_FORMS(0xF2):
+        xram_[r[op & 1]] = a;
         pc += 1;
         break;
     case 0xF4: // CPL A
@@ -575,10 +570,12 @@ unsigned Core::execute() {
         writeDirect(code(pc + 1), a);
         pc += 2;
         break;
-        CASE_RI(0xF6) : iram_[r[op & 1]] = a;
+    case RI_FORMS(0xF6):
+        iram_[r[op & 1]] = a;
         pc += 1;
         break;
-        CASE_RN(0xF8) : r[op & 7] = a;
+    case RN_FORMS(0xF8):
+        r[op & 7] = a;
         pc += 1;
         break;
     }

@@ -46,7 +46,7 @@ struct ProbeOptions {
     RunState start = RunState::Running;
     bool otherChip = false;            // chip status reports another part
     bool misreportBreakpoints = false; // a breakpoint slot reads back other than written
-    FaultSettings faults;
+    FaultSettings faults{};
 };
 
 using TraceSink = std::function<void(const std::string &line)>;
@@ -55,6 +55,9 @@ using TraceSink = std::function<void(const std::string &line)>;
 class Probe {
   public:
     explicit Probe(const ProbeOptions &options = {});
+    // Its parts refer to each other, so a probe stays where it was made.
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
 
     void feed(std::span<const uint8_t> bytes);
     // Replies in order, each with the delay a fault may have given it.
