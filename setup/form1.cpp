@@ -120,6 +120,8 @@ bool TForm1::Show(int showCommand) {
         return false;
     CreateControls();
     ShowWindow(Window, showCommand);
+    // Keyboard users start on the first button, as the tab order has them.
+    SetFocus(GetNextDlgTabItem(Window, nullptr, FALSE));
     UpdateWindow(Window);
     return true;
 }

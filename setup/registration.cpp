@@ -3,6 +3,7 @@
 #include "setup/driver_entries.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -16,6 +17,14 @@ bool File_CanOpen(const std::string &name) {
         return false;
     CloseHandle(file);
     return true;
+}
+
+// The profile calls look for a bare file name in the Windows folder, the other file calls in the
+// working folder: a full path keeps them all on the same file.
+std::string File_FullPath(const std::string &name) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full) : name;
 }
 
 // The extension is the part after the last dot of the file name itself, never of a folder.
@@ -40,7 +49,8 @@ void Reg_ShowError(HWND owner, const char *text) {
 
 } // namespace
 
-bool Reg_Register(HWND owner, const std::string &configFile) {
+bool Reg_Register(HWND owner, const std::string &configName) {
+    const std::string configFile = File_FullPath(configName);
     std::array<bool, DriverEntries.size()> present{};
     if (!File_CanOpen(configFile)) {
         Reg_ShowError(owner, "Don't open the TOOL.INI file.");

@@ -173,6 +173,17 @@ TEST_F(SetupRegister, BackupTakesTheFileNameWithExtensionBakAndReplacesAnOldOne)
     }
 }
 
+TEST_F(SetupRegister, RelativeFileNameMeansTheWorkingFolder) {
+    // The profile calls alone would look for a bare name in the Windows folder.
+    const std::string original = ToolsIni("", false);
+    File_Write(Folder / "TOOLS.INI", original);
+
+    const SetupRun run = Setup_Run("/register TOOLS.INI", Folder.string());
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_EQ(Ini_Parse(File_Read(Folder / "TOOLS.INI"))["C51"].size(), DriverRows.size());
+    EXPECT_EQ(File_Read(Folder / "TOOLS.BAK"), original);
+}
+
 // Handles that keep another process from opening a file, released at the end of the scope.
 class FileLock {
   public:

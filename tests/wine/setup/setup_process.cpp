@@ -55,7 +55,7 @@ std::string Window_Text(HWND window) {
     return text;
 }
 
-SetupRun Setup_Run(const std::string &arguments) {
+SetupRun Setup_Run(const std::string &arguments, const std::string &workingFolder) {
     SetupRun run;
     const std::string exe = Setup_ExePath();
     std::string commandLine = "\"" + exe + "\" " + arguments;
@@ -63,7 +63,8 @@ SetupRun Setup_Run(const std::string &arguments) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                        &process))
         return run;
 
     std::set<HWND> closed;

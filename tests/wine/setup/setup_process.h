@@ -17,10 +17,10 @@ struct SetupRun {
     std::vector<MessageBoxSeen> Boxes; // each one was closed with OK
 };
 
-// Runs QB_Dll_Install.exe with `arguments` and waits a bounded time for it to end. Message
-// boxes it shows are recorded and closed, so an unattended run never blocks on one, whether
-// Wine has a display or not.
-SetupRun Setup_Run(const std::string &arguments);
+// Runs QB_Dll_Install.exe with `arguments` in `workingFolder` (empty: this process's) and waits
+// a bounded time for it to end. Message boxes it shows are recorded and closed, so an
+// unattended run never blocks on one, whether Wine has a display or not.
+SetupRun Setup_Run(const std::string &arguments, const std::string &workingFolder = "");
 
 // The text of the program's message box, or of a dialog's control.
 std::string Window_Text(HWND window);
