@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The setup window under Xvfb: layout, the Open dialog, Cancel, Load and the error box, each
-# driven by setup_window_driver. Screenshots are left in the artefact folder.
-#   window_test.sh QB_Dll_Install.exe setup_window_driver.exe ARTEFACT_FOLDER WINE_RUN
+# driven by setup_window_driver. Screenshots are left in FOLDER/artefacts, beside the test's
+# own Wine prefix.
+#   window_test.sh QB_Dll_Install.exe setup_window_driver.exe FOLDER WINE_RUN
 set -euo pipefail
-app=$1 driver=$2 artefacts=$3 wine_run=$4
+app=$1 driver=$2 folder=$3 wine_run=$4
+artefacts=$folder/artefacts
 wineserver=/usr/lib/wine/wineserver
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,15 +16,15 @@ done
 mkdir -p "$artefacts"
 # A prefix of its own: Wine binds a prefix's desktop to one display, which must not be ours
 # for other tests, nor theirs for this one.
-export WINEPREFIX=$artefacts/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$folder/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix sees the fonts of a plain Windows and nothing of the host's: Wine's own (Tahoma,
 # Fixedsys, Marlett for the caption buttons), which this Wine does not load by itself, and one
 # Chinese font with Latin letters for the labels' Big5 requests, as Windows has.
 chinese_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-export FONTCONFIG_FILE=$artefacts/fonts.conf
+export FONTCONFIG_FILE=$folder/fonts.conf
 printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
-  "$artefacts/fontconfig-cache" >"$FONTCONFIG_FILE"
-work=$(mktemp -d "$artefacts/run.XXXXXX")
+  "$folder/fontconfig-cache" >"$FONTCONFIG_FILE"
+work=$(mktemp -d "$folder/run.XXXXXX")
 xvfb_pid=""
 cleanup() {
   $wineserver -k 2>/dev/null || true
