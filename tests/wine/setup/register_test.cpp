@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
             ToolsIni(DriverLines({"TDRV302", "TDRV73301R"}) + "TDRV302=\r\nTDRV73301R =   \r\n"),
             {"TDRV302", "TDRV73301R"}},
         MissingRowsCase{"NoC51Section", ToolsIni("", false), AllKeys()},
-        MissingRowsCase{"OnlyTheC51SectionAndExactKeysCount",
+        MissingRowsCase{"KeysElsewhereOrAlikeDoNotCount",
                         ToolsIni("TDRV3=other\r\nTDRV73302X=other\r\n", true, DriverLines()),
                         AllKeys()}),
     [](const auto &info) { return std::string(info.param.Name); });
