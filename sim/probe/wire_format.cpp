@@ -5,9 +5,14 @@
 namespace probe {
 
 std::vector<uint8_t> makeReply(uint8_t operation, uint8_t address, std::span<const uint8_t> data) {
-    std::vector<uint8_t> reply{kFrameStart, static_cast<uint8_t>(operation | 0x80), address,
-                               static_cast<uint8_t>(data.size())};
-    reply.insert(reply.end(), data.begin(), data.end());
+    std::vector<uint8_t> reply;
+    reply.reserve(data.size() + 5);
+    reply.push_back(kFrameStart);
+    reply.push_back(static_cast<uint8_t>(operation | 0x80));
+    reply.push_back(address);
+    reply.push_back(static_cast<uint8_t>(data.size()));
+    for (const uint8_t byte : data)
+        reply.push_back(byte);
     reply.push_back(kFrameEnd);
     return reply;
 }

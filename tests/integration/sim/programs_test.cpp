@@ -1,0 +1,62 @@
+// C programs built with SDCC at test time, run on the core until they park in `SJMP $`.
+#include "sdcc_build.h"
+
+#include "mcs51/core.h"
+#include "mcs51/intel_hex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <span>
+
+namespace {
+
+std::unique_ptr<mcs51::Core> runProgram(const std::string &name) {
+    const std::string hex = compileProgram(name);
+    if (hex.empty())
+        return nullptr;
+    auto core = std::make_unique<mcs51::Core>();
+    const std::string error =
+        mcs51::loadIntelHexFile(hex, std::span<uint8_t>(core->code()).first(mcs51::kFlashSize));
+    EXPECT_EQ(error, "");
+    const mcs51::RunResult result = core->run({.maxSteps = 10'000'000, .stopAtSelfJump = true});
+    EXPECT_EQ(result.reason, mcs51::StopReason::SelfJump) << name << " did not finish";
+    return core;
+}
+
+TEST(SimPrograms, SortOrdersTheTable) {
+    const auto core = runProgram("sort");
+    ASSERT_TRUE(core);
+    const std::vector<uint8_t> sorted(core->xram().begin() + 0x100, core->xram().begin() + 0x110);
+    EXPECT_EQ(sorted, (std::vector<uint8_t>{0, 1, 3, 5, 7, 19, 19, 31, 42, 64, 77, 99, 128, 150,
+                                            200, 255}));
+}
+
+TEST(SimPrograms, CrcsOfTheCheckString) {
+    const auto core = runProgram("crc");
+    ASSERT_TRUE(core);
+    const auto &x = core->xram();
+    // SDCC keeps multi-byte values low byte first.
+    EXPECT_EQ(x[0x200] | x[0x201] << 8, 0x29B1);
+    EXPECT_EQ(static_cast<uint32_t>(x[0x204] | x[0x205] << 8 | x[0x206] << 16) |
+                  static_cast<uint32_t>(x[0x207]) << 24,
+              0xCBF43926u);
+}
+
+TEST(SimPrograms, PrintfThroughTheSerialPort) {
+    const auto core = runProgram("hello");
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->serialOutput(), "sum=1234 hex=beef ok\n");
+}
+
+TEST(SimPrograms, TimerInterruptsAreCounted) {
+    const auto core = runProgram("timer");
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->iram()[0x40], 50);
+    // Fifty periods of 1000 machine cycles, each plus the interrupt's own latency.
+    EXPECT_GT(core->cycles(), 50'000u);
+    EXPECT_LT(core->cycles(), 52'000u);
+}
+
+} // namespace
