@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -90,6 +91,8 @@ struct DifferentialCase {
     const char *program;
     bool sameCycles; // no interrupts, no waiting on the serial line
 };
+
+void PrintTo(const DifferentialCase &c, std::ostream *os) { *os << c.program; }
 
 class SimAgainstS51 : public ::testing::TestWithParam<DifferentialCase> {};
 

@@ -1,5 +1,6 @@
 #include "core_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ struct AluCase {
     uint8_t wantA;
     uint8_t wantFlags;
 };
+
+void PrintTo(const AluCase &c, std::ostream *os) { *os << c.name; }
 
 class CoreAluTest : public CoreTest, public ::testing::WithParamInterface<AluCase> {};
 
@@ -80,6 +83,8 @@ struct MulDivCase {
     uint8_t a, b, flagsIn;
     uint8_t wantA, wantB, wantFlags;
 };
+
+void PrintTo(const MulDivCase &c, std::ostream *os) { *os << c.name; }
 
 class CoreMulDivTest : public CoreTest, public ::testing::WithParamInterface<MulDivCase> {};
 

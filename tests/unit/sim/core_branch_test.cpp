@@ -1,5 +1,6 @@
 #include "core_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ struct JumpCase {
     uint16_t wantPc;
     unsigned wantCycles;
 };
+
+void PrintTo(const JumpCase &c, std::ostream *os) { *os << c.name; }
 
 class CoreJumpTest : public CoreTest, public ::testing::WithParamInterface<JumpCase> {};
 

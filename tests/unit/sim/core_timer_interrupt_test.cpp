@@ -1,6 +1,7 @@
 #include "core_fixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -154,6 +155,8 @@ struct VectorCase {
     uint8_t tcon, scon, ip;
     uint16_t wantVector;
 };
+
+void PrintTo(const VectorCase &c, std::ostream *os) { *os << c.name; }
 
 class SimCoreVectors : public SimCoreInterrupts,
                        public ::testing::WithParamInterface<VectorCase> {};

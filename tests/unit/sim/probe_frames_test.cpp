@@ -1,5 +1,6 @@
 #include "probe_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,8 @@ struct FrameCase {
     Bytes request;
     Bytes reply;
 };
+
+void PrintTo(const FrameCase &c, std::ostream *os) { *os << c.name; }
 
 class SimProbeFrames : public ProbeTest, public ::testing::WithParamInterface<FrameCase> {
   protected:
