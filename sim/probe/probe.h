@@ -60,6 +60,7 @@ class Probe {
     Probe &operator=(const Probe &) = delete;
 
     void feed(std::span<const uint8_t> bytes);
+    void feed(const uint8_t *data, std::size_t size) { feed(std::span(data, size)); }
     // Replies in order, each with the delay a fault may have given it.
     std::vector<Reply> takeReplies();
     // The bytes of all pending replies, delays ignored.

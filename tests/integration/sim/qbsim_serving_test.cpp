@@ -164,6 +164,16 @@ TEST(SimServing, PacedBytesTakeAtLeastTheirWireTime) {
     EXPECT_GE(Clock::now() - start, 100ms);
 }
 
+TEST(SimServing, AnUnfinishedFrameIsForgottenAfterAPause) {
+    ChildProcess sim(qbsim({"--start", "reset"}));
+    const auto path = sim.readLine(5s);
+    ASSERT_TRUE(path);
+    Line line(*path);
+    line.send({0x0F, 0x40, 0x20}); // the sender gave up on this one
+    EXPECT_EQ(line.receive(6, 200ms), Bytes{});
+    EXPECT_EQ(line.exchange(kReadStatus, 6), (Bytes{0x0F, 0xC1, 0x20, 0x01, 0x02, 0xFF}));
+}
+
 TEST(SimServing, FaultOptionsReachTheWire) {
     ChildProcess sim(qbsim({"--other-chip", "--silent-after", "2", "--start", "reset"}));
     const auto path = sim.readLine(5s);
