@@ -1,8 +1,8 @@
 /* Bubble sort of a table from code memory into external data. */
 #include <stdint.h>
 
-static const __code uint8_t input[16] = {42, 7, 255, 0, 19, 19, 128, 3,
-                                          99, 1, 200, 64, 5, 77, 31, 150};
+static const __code uint8_t input[16] = {42, 7, 255, 0,  19, 19, 128, 3,
+                                         99, 1, 200, 64, 5,  77, 31,  150};
 __xdata __at(0x0100) uint8_t sorted[16];
 
 void main(void) {
