@@ -10,6 +10,8 @@ namespace serlink {
 
 namespace {
 
+constexpr int WorkerEndSpins = 1000;
+
 std::atomic<RequestSender> sender{nullptr};
 
 void commandWorker(void*) {
@@ -66,7 +68,13 @@ bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, in
         return false;
     }
     platform::Thread_Release(worker);
-    if (!platform::Event_Wait(s.Done, CallerWaitMs)) result = false;
+    if (platform::Event_Wait(s.Done, CallerWaitMs)) {
+        // The worker clears the busy flag just after signalling; waiting for that spares
+        // the next call a needless busy refusal.
+        for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i) platform::Sleep_Ms(0);
+    } else {
+        result = false;
+    }
     if (copyFlag && replyData) Exchange_ReadReplyData(replyData, ReplyDataSize);
     return result;
 }

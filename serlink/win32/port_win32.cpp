@@ -31,19 +31,23 @@ struct PortImpl {
     HANDLE Handle = nullptr;
     HANDLE WriteRequestEvent = nullptr;
     HANDLE Events[3] = {};  // shutdown, port event, write request
-    OVERLAPPED Overlapped{}; // its event is the port event
-    // Writes get their own record: the pending event wait still owns the shared one.
+    OVERLAPPED Overlapped{}; // the event wait's; its event is the port event
+    // Reads and writes get records of their own: an event wait may still be pending on
+    // the first, and one record must never serve two outstanding operations.
+    OVERLAPPED ReadOverlapped{};
     OVERLAPPED WriteOverlapped{};
+    bool WaitPending = false;
     COMMTIMEOUTS Timeouts{};
     DCB Settings{};
     DWORD EventMask = 0;
+    DWORD OccurredEvents = 0; // written when a pending event wait completes, so it lives here
 };
 
 PortImpl* Backend_Create() { return new PortImpl; }
 
 void Backend_Destroy(PortImpl* impl) {
     for (HANDLE event : {impl->ShutdownEvent, impl->Overlapped.hEvent, impl->WriteRequestEvent,
-                         impl->WriteOverlapped.hEvent})
+                         impl->ReadOverlapped.hEvent, impl->WriteOverlapped.hEvent})
         if (event) CloseHandle(event);
     platform::Lock_Destroy(impl->PortLock);
     delete impl;
@@ -53,6 +57,7 @@ void Backend_RenewEvents(PortImpl* impl, bool keepOld) {
     impl->Overlapped.hEvent = renewEvent(impl->Overlapped.hEvent, keepOld);
     impl->WriteRequestEvent = renewEvent(impl->WriteRequestEvent, keepOld);
     impl->ShutdownEvent = renewEvent(impl->ShutdownEvent, keepOld);
+    impl->ReadOverlapped.hEvent = renewEvent(impl->ReadOverlapped.hEvent, keepOld);
     impl->WriteOverlapped.hEvent = renewEvent(impl->WriteOverlapped.hEvent, keepOld);
     impl->Events[0] = impl->ShutdownEvent;
     impl->Events[1] = impl->Overlapped.hEvent;
@@ -137,12 +142,12 @@ void readStep(SerialPort& port, PortImpl* impl) {
         {
             platform::LockGuard guard(impl->PortLock);
             if (queuedBytes(impl->Handle) == 0) return;
-            if (!ReadFile(impl->Handle, &byte, 1, &count, &impl->Overlapped)) {
+            if (!ReadFile(impl->Handle, &byte, 1, &count, &impl->ReadOverlapped)) {
                 if (GetLastError() != ERROR_IO_PENDING) {
                     port.ReportError("ReadFile()");
                     return;
                 }
-                if (!GetOverlappedResult(impl->Handle, &impl->Overlapped, &count, TRUE)) {
+                if (!GetOverlappedResult(impl->Handle, &impl->ReadOverlapped, &count, TRUE)) {
                     port.ReportError("GetOverlappedResults() in ReadFile()");
                     return;
                 }
@@ -173,17 +178,22 @@ void writeStep(SerialPort& port, PortImpl* impl) {
 
 void Backend_Monitor(SerialPort& port, PortImpl* impl) {
     if (impl->Handle) PurgeComm(impl->Handle, PurgeAll);
+    impl->WaitPending = false;
     for (;;) {
-        DWORD occurred = 0;
-        if (WaitCommEvent(impl->Handle, &occurred, &impl->Overlapped)) {
-            // Completed at once: wait again unless bytes are already queued.
-            if (queuedBytes(impl->Handle) == 0) continue;
+        // One event wait at a time: Windows refuses a second, Wine would stack them.
+        if (!impl->WaitPending) {
+            if (WaitCommEvent(impl->Handle, &impl->OccurredEvents, &impl->Overlapped)) {
+                // Completed at once: wait again unless bytes are already queued.
+                if (queuedBytes(impl->Handle) == 0) continue;
+            } else if (GetLastError() == ERROR_IO_PENDING) {
+                impl->WaitPending = true;
+            }
         }
-        // A wait still pending from the last round answers ERROR_INVALID_PARAMETER; it is
-        // the same wait, so nothing is lost.
         DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
         if (which == WAIT_OBJECT_0) return;
         if (which == WAIT_OBJECT_0 + 1) {
+            impl->WaitPending = false;
+            ResetEvent(impl->Overlapped.hEvent);
             DWORD mask = 0;
             GetCommMask(impl->Handle, &mask);
             if (mask & EV_RXCHAR) readStep(port, impl);

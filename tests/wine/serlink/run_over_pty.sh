@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# run_over_pty.sh PTYPROBE CLIENT.exe COMNUMBER: serves the scripted probe on a pty, maps
+# Wine's COM port to it, and runs the Windows client against it.
+set -euo pipefail
+probe=$1 client=$2 com=$3
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+[ -x "$probe" ] || { echo "missing $probe: build the native preset first"; exit 1; }
+work=$(mktemp -d)
+"$probe" --link "$work/pty" >"$work/probe.out" 2>&1 &
+probe_pid=$!
+trap 'kill $probe_pid 2>/dev/null; wait $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -e "$work/pty" ] && break; sleep 0.05; done
+pts=$(readlink "$work/pty") || { echo "probe did not start:"; cat "$work/probe.out"; exit 1; }
+"$root/scripts/wine-run" reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /t REG_SZ /d "$pts" /f >/dev/null
+cd "$work"
+timeout 120 "$root/scripts/wine-run" "$client" "$com"
+first=$(head -n 1 icelog.txt | tr -d '\r')
+[ "$first" = " 0F C1 20 01 85 FF" ] || { echo "icelog.txt starts with '$first'"; exit 1; }
+echo "icelog.txt: $(wc -l <icelog.txt) reply lines"
