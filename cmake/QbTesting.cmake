@@ -5,6 +5,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
+# Third-party code: its warnings under our flags (GCC 12 at -O3) are not ours to fail on.
+foreach(gtest_target gtest gtest_main gmock gmock_main)
+  target_compile_options(${gtest_target} PRIVATE -Wno-error)
+endforeach()
 
 # qb_add_gtest(target src...): a GoogleTest program, registered with CTest where the
 # build can run it (natively, or under wine64 through the cross-compiling emulator).
