@@ -62,3 +62,17 @@ uint64_t Clock_Ms(); // monotonic milliseconds
 void Debug_Text(const char* text);
 
 } // namespace platform
+
+namespace platform {
+
+// A library bound at run time by file name.
+struct Lib;
+// Loads the library the way the system's loader finds it. On POSIX, a bare file name the
+// loader cannot find is also looked for beside the module this code is linked into, as
+// Windows looks beside the program. Null when not found.
+Lib* Lib_Load(const char* fileName);
+// Address of an exported name; null when the library lacks it.
+void* Lib_Symbol(Lib* lib, const char* name);
+void Lib_Free(Lib* lib);
+
+} // namespace platform

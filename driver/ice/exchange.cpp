@@ -1,0 +1,27 @@
+#include "driver/ice/exchange.h"
+
+#include "driver/ice/link_binding.h"
+#include "platform/sys.h"
+
+ExchangeResult Exchange_Send(uint8_t command, const uint8_t *frame, int frameLength,
+                             int replyLength, bool copy) {
+    ExchangeResult result;
+    const auto send = Link_Entry().Uart_ICE_Command;
+    if (send == nullptr)
+        return result;
+    uint8_t data[ReplyDataSize] = {};
+    for (int attempt = 0; attempt < ExchangeAttempts && !result.Done; ++attempt) {
+        result.Done = send(command, frame, frameLength, replyLength, copy ? 1 : 0, data);
+        if (!result.Done)
+            platform::Sleep_Ms(1);
+    }
+    if (result.Done && copy)
+        for (int i = 0; i < ReplyDataSize; ++i)
+            result.Data[i] = data[i];
+    return result;
+}
+
+ExchangeResult Exchange_Send(uint8_t command, std::initializer_list<uint8_t> frame, int replyLength,
+                             bool copy) {
+    return Exchange_Send(command, frame.begin(), static_cast<int>(frame.size()), replyLength, copy);
+}

@@ -1,0 +1,58 @@
+// Connect: bind the link library, open the port, wake the probe and identify the chip.
+#include "driver/ice/commands.h"
+#include "driver/ice/exchange.h"
+#include "driver/ice/ice.h"
+#include "driver/ice/link_binding.h"
+#include "platform/sys.h"
+#include "platform/ui.h"
+
+int32_t LinkOpen = 0;
+
+namespace {
+
+constexpr char WarningCaption[] = "QB73K302";
+constexpr uint16_t ProbeAddress = 0x0800;
+constexpr uint8_t ProbeSlot = 0;
+constexpr uint8_t SfrIe = 0xA8;
+constexpr uint32_t WakeUpPauseMs = 25;
+
+bool warn(const char *text) {
+    platform::Ui_MessageBox(WarningCaption, text,
+                            platform::MsgBox_IconWarning | platform::MsgBox_Ok);
+    return false;
+}
+
+} // namespace
+
+void ICE_Connect() {
+    const LinkEntryPoints &link = Link_Entry();
+    const uint8_t wakeUp[] = {0x00, FrameEnd};
+    link.Uart_SendDataA(wakeUp, sizeof wakeUp);
+    link.Uart_Reconnect();
+    platform::Sleep_Ms(WakeUpPauseMs);
+    Exchange_Send(cmd::ChipTag, {0x55, FrameStart, 'Q', '7', '3', '3', '0', '2', FrameEnd},
+                  ReplyShort, true);
+}
+
+bool ICE_InitFromFile(const char *linkFileName, int port, int baud) {
+    if (!Link_Bind(linkFileName))
+        return false;
+    if (!Link_Entry().Open_Port(port, baud))
+        return false;
+    ICE_Connect();
+    LinkOpen = 1;
+    ICE_ReadChipStatus();
+    if ((ChipStatus & ChipStatus_Expected) == 0)
+        return warn("Target IC is not QB73K302!");
+    ICE_InitOpcodeRegs();
+    ICE_SetBP(ProbeAddress);
+    if (ICE_ReadBP(ProbeSlot) != ProbeAddress)
+        return warn("Target IC not found or I2C bus error!");
+    ICE_SetInterrupt();
+    ICE_ReadSFR(SfrIe);
+    ICE_ExitICE();
+    ICE_ClearAllBP();
+    return true;
+}
+
+bool ICE_Init(int port, int baud) { return ICE_InitFromFile(Link_FileName, port, baud); }
