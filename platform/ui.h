@@ -19,3 +19,29 @@ int Ui_MessageBox(const char* caption, const char* text, unsigned style);
 MessageSink Ui_SetMessageSink(MessageSink sink);
 
 } // namespace platform
+
+#include <cstdint>
+
+namespace platform {
+
+// Host windows: the window through which a debugger host receives the driver's output.
+// On Windows the handle is a real HWND; elsewhere it is an object of this layer whose
+// messages reach the handler given at creation. Messages sent are handled before the
+// send returns; posted ones wait for a pump.
+using WindowHandle = void*;
+using WindowHandler = intptr_t (*)(void* context, uint32_t message, uintptr_t first,
+                                   intptr_t second);
+
+// The first message number free for a host's own use (WM_USER); lower ones belong to
+// the system on Windows and never reach the handler there.
+constexpr uint32_t Ui_FirstHostMessage = 0x0400;
+
+WindowHandle Ui_CreateHostWindow(WindowHandler handler, void* context); // null on failure
+void Ui_DestroyHostWindow(WindowHandle window); // posted messages not yet pumped are dropped
+intptr_t Ui_SendMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
+bool Ui_PostMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
+// Dispatches one pending message of the calling thread (on POSIX: of the window); true
+// when there was one.
+bool Ui_PumpMessage(WindowHandle window);
+
+} // namespace platform

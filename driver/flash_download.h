@@ -1,0 +1,6 @@
+// The flash requests of the host: erase, then program and verify.
+#pragma once
+
+// Each answers 0 when done, 1 when not.
+int FlashErase();
+int FlashDownload();

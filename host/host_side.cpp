@@ -1,0 +1,120 @@
+#include "host/host_side.h"
+
+#include "driver/host_records.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The window message number this host gives the driver.
+constexpr uint32_t DriverMessage = platform::Ui_FirstHostMessage + 1;
+// Room for the option text and the image base name behind it.
+constexpr size_t TargetRecordSize = TargetRecord_ImageBaseName + 1024;
+constexpr size_t OptionTextSize = TargetRecord_ImageBaseName - TargetRecord_OptionText;
+
+void printProgress(const ProgressRecord &progress) {
+    switch (progress.Kind) {
+    case ProgressKind_Open:
+        std::printf("progress: %s\n", progress.Label ? progress.Label : "");
+        break;
+    case ProgressKind_Set:
+        std::printf("progress: %u%%\n", static_cast<unsigned>(progress.Position));
+        break;
+    case ProgressKind_Close:
+        std::printf("progress: done\n");
+        break;
+    default:
+        break;
+    }
+}
+
+void onCallback(uint32_t code, void *data) {
+    switch (code) {
+    case HostCallback_Progress:
+        if (data)
+            printProgress(*static_cast<const ProgressRecord *>(data));
+        break;
+    case HostCallback_RegisterView:
+        std::printf("register window handed over\n");
+        break;
+    case HostCallback_Command:
+        if (data)
+            std::printf("command: %s", static_cast<const char *>(data));
+        break;
+    default:
+        std::printf("callback %u\n", static_cast<unsigned>(code));
+        break;
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+HostSide::HostSide() : targetRecord_(TargetRecordSize, 0) {
+    window_ = platform::Ui_CreateHostWindow(onMessage, this);
+}
+
+HostSide::~HostSide() {
+    if (window_)
+        platform::Ui_DestroyHostWindow(window_);
+}
+
+void HostSide::SetOptionText(const std::string &text) {
+    char *field = reinterpret_cast<char *>(targetRecord_.data()) + TargetRecord_OptionText;
+    std::snprintf(field, OptionTextSize, "%s", text.c_str());
+}
+
+std::string HostSide::OptionText() const {
+    const char *field =
+        reinterpret_cast<const char *>(targetRecord_.data()) + TargetRecord_OptionText;
+    return std::string(field, strnlen(field, OptionTextSize));
+}
+
+void HostSide::Bind(const DriverEntryPoints &driver) {
+    driver.AG_Init(AgInit_HostWindow, window_);
+    driver.AG_Init(AgInit_HostMessage, reinterpret_cast<void *>(uintptr_t{DriverMessage}));
+    driver.AG_Init(AgInit_HostCallback, reinterpret_cast<void *>(onCallback));
+    driver.AG_Init(AgInit_ActiveDialog, &activeDialog_);
+    driver.AG_Init(AgInit_BreakList, &firstBreakpoint_);
+    driver.AG_Init(AgInit_CurrentPC, &currentPC_);
+    driver.AG_Init(AgInit_MenuTable, &menuTable_);
+    driver.AG_Init(AgInit_MenuUpdate, &menuUpdate_);
+    driver.EnumUv351(targetRecord_.data(), EnumUv351_TargetRecord);
+}
+
+bool HostSide::PumpMessages() {
+    while (platform::Ui_PumpMessage(window_)) {
+    }
+    return sessionEnded_;
+}
+
+intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second) {
+    auto *host = static_cast<HostSide *>(context);
+    if (message != DriverMessage)
+        return 0;
+    switch (first) {
+    case HostMessage_Output:
+    case HostMessage_DownloadOutput:
+        if (second)
+            std::fputs(reinterpret_cast<const char *>(second), stdout);
+        break;
+    case HostMessage_SessionEnded:
+        host->sessionEnded_ = true;
+        std::printf("session ended\n");
+        break;
+    case HostMessage_Serial: {
+        const auto *words = reinterpret_cast<const uint32_t *>(second);
+        if (words)
+            std::printf("serial: %08X %08X %08X %08X %08X\n", static_cast<unsigned>(words[0]),
+                        static_cast<unsigned>(words[1]), static_cast<unsigned>(words[2]),
+                        static_cast<unsigned>(words[3]), static_cast<unsigned>(words[4]));
+        break;
+    }
+    default:
+        std::printf("message %u\n", static_cast<unsigned>(first));
+        break;
+    }
+    std::fflush(stdout);
+    return 0;
+}

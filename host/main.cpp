@@ -1,0 +1,26 @@
+// qbhost: plays the debugger host's side of the driver interface from a command line.
+#include "host/command_line.h"
+#include "host/driver_library.h"
+#include "host/session.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    HostOptions options;
+    std::string error;
+    if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        std::fprintf(stderr, "qbhost: %s\n%s", error.c_str(), CommandLine_Usage);
+        return 2;
+    }
+    const std::string driverFile =
+        options.DriverFile.empty() ? DriverLibrary_DefaultFile : options.DriverFile;
+    DriverEntryPoints driver{};
+    platform::Lib *library = DriverLibrary_Load(driverFile, &driver, &error);
+    if (!library) {
+        std::fprintf(stderr, "qbhost: %s\n", error.c_str());
+        return 1;
+    }
+    const int status = Session_Run(driver, options);
+    platform::Lib_Free(library);
+    return status;
+}
