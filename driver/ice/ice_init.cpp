@@ -37,7 +37,7 @@ void ICE_Connect() {
 bool ICE_InitFromFile(const char *linkFileName, int port, int baud) {
     if (!Link_Bind(linkFileName))
         return false;
-    if (!Link_Entry().Open_Port(port, baud))
+    if (!Link_OpenPort(port, baud))
         return false;
     ICE_Connect();
     LinkOpen = 1;

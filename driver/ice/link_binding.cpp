@@ -16,6 +16,7 @@ struct Binding {
     platform::Lib *Library = nullptr;
     LinkEntryPoints Bound{};
     const LinkEntryPoints *Replacement = nullptr;
+    bool UnloadArmed = false;
 };
 
 Binding binding;
@@ -30,6 +31,7 @@ void unloadLink() {
     platform::Lib_Free(binding.Library);
     binding.Library = nullptr;
     binding.Bound = {};
+    binding.UnloadArmed = false;
 }
 
 } // namespace
@@ -54,8 +56,18 @@ bool Link_Bind(const char *fileName) {
     }
     binding.Library = library;
     binding.Bound = entry;
-    std::atexit(unloadLink);
     return true;
+}
+
+bool Link_OpenPort(int port, int baud) {
+    const bool opened = Link_Entry().Open_Port(port, baud);
+    // Armed only now: the link builds its port objects in Open_Port, and hooks run in
+    // reverse order of registration, so at exit Close_Port still finds them alive.
+    if (binding.Library != nullptr && binding.Replacement == nullptr && !binding.UnloadArmed) {
+        binding.UnloadArmed = true;
+        std::atexit(unloadLink);
+    }
+    return opened;
 }
 
 const LinkEntryPoints &Link_Entry() {

@@ -18,10 +18,12 @@ struct LinkEntryPoints {
 extern const char *const Link_FileName;
 
 // Loads the library and resolves every entry point; true when all are there. Entry points
-// already in place (a bound library or a replacement) are reused. The first successful bind
-// registers the unload hook, which calls Close_Port and then releases the library when the driver
-// is unloaded.
+// already in place (a bound library or a replacement) are reused.
 bool Link_Bind(const char *fileName);
+// Open_Port of the entry points in use. The first call on a bound library registers the
+// unload hook, which calls Close_Port and then releases the library when the driver is
+// unloaded.
+bool Link_OpenPort(int port, int baud);
 // The entry points in use.
 const LinkEntryPoints &Link_Entry();
 // Puts other entry points in place of the library's (tests play the link this way); null
