@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,12 +42,13 @@ Bytes PtyProbe::Received() const {
     return received_;
 }
 
-void PtyProbe::pace(size_t bytes) const {
-    if (baud_ > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(bytes * 10'000'000ull / baud_));
+std::chrono::steady_clock::duration PtyProbe::byteTime() const {
+    return std::chrono::nanoseconds(baud_ > 0 ? 10'000'000'000ull / baud_ : 0);
 }
 
 void PtyProbe::serve() {
+    // Fine-grained sleeps: the default 50 us timer slack is half a byte at 115200 baud.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     Bytes frame;
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -58,8 +60,12 @@ void PtyProbe::serve() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
+        // Bytes written together reach the far end one byte time apart; deadlines are
+        // absolute so that oversleeping does not add up.
+        auto arrival = std::chrono::steady_clock::now();
         for (ssize_t i = 0; i < n; ++i) {
-            pace(1); // a byte cannot arrive sooner than the line carries it
+            arrival += byteTime();
+            if (baud_ > 0) std::this_thread::sleep_until(arrival);
             {
                 std::lock_guard guard(mutex_);
                 received_.push_back(chunk[i]);
@@ -68,8 +74,10 @@ void PtyProbe::serve() {
             std::optional<Bytes> reply = script_(frame);
             if (!reply) continue;
             frame.clear();
+            auto sent = std::chrono::steady_clock::now();
             for (uint8_t b : *reply) {
-                pace(1);
+                sent += byteTime();
+                if (baud_ > 0) std::this_thread::sleep_until(sent);
                 [[maybe_unused]] ssize_t w = write(master_, &b, 1);
             }
         }

@@ -3,6 +3,7 @@
 // Optionally paces both directions at a baud rate (10 bits a byte), like a real line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -32,7 +33,7 @@ class PtyProbe {
 
   private:
     void serve();
-    void pace(size_t bytes) const;
+    std::chrono::steady_clock::duration byteTime() const;
 
     ProbeScript script_;
     int baud_;

@@ -11,7 +11,8 @@ probe_pid=$!
 trap 'kill $probe_pid 2>/dev/null; wait $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -e "$work/pty" ] && break; sleep 0.05; done
 pts=$(readlink "$work/pty") || { echo "probe did not start:"; cat "$work/probe.out"; exit 1; }
-"$root/scripts/wine-run" reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /t REG_SZ /d "$pts" /f >/dev/null
+"$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 # makes the prefix and its port links
+ln -sfn "$pts" "${WINEPREFIX:-$root/build/wineprefix}/ports/com$com"
 cd "$work"
 timeout 120 "$root/scripts/wine-run" "$client" "$com"
 first=$(head -n 1 icelog.txt | tr -d '\r')
