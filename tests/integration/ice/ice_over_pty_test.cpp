@@ -129,6 +129,19 @@ TEST_F(IceOverPty, FlashIsErasedProgrammedAndReadBack) {
     EXPECT_EQ(back[0], 0xFF); // erased
 }
 
+TEST_F(IceOverPty, ReconnectsToAnotherPortWithTheSameBinding) {
+    Connect();
+    ICE_WriteMem("XDATA", 0x0010, 0x11);
+    SimulatedProbe other({});
+    ASSERT_FALSE(other.Device().empty());
+    setenv(("SERLINK_COM" + std::to_string(Port + 1)).c_str(), other.Device().c_str(), 1);
+    EXPECT_TRUE(ICE_Init(Port + 1, Baud));
+    EXPECT_NE(ICE_ReadMem("XDATA", 0x0010), 0x11); // the other probe answers now
+    ICE_WriteMem("XDATA", 0x0010, 0x99);
+    EXPECT_EQ(ICE_ReadMem("XDATA", 0x0010), 0x99);
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(IceOverPty, OtherChipIsRefusedWithItsWarning) {
     Serve({"--other-chip"});
     EXPECT_FALSE(ICE_Init(Port, Baud));
