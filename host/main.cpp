@@ -2,10 +2,23 @@
 #include "host/command_line.h"
 #include "host/driver_library.h"
 #include "host/session.h"
+#include "platform/ui.h"
 
 #include <cstdio>
 
+namespace {
+
+// The driver's message boxes become lines on stderr, answered with OK.
+int printMessageBox(const char *caption, const char *text, unsigned /*style*/) {
+    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    std::fflush(stderr);
+    return platform::MsgBox_AnswerOk;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+    platform::Ui_SetMessageSink(printMessageBox);
     HostOptions options;
     std::string error;
     if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -20,6 +33,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qbhost: %s\n", error.c_str());
         return 1;
     }
+    // Also the boxes of the link library that the driver loads at connect.
+    platform::Ui_CaptureLibraryMessageBoxes(reinterpret_cast<const void *>(driver.AG_Init));
     const int status = Session_Run(driver, options);
     platform::Lib_Free(library);
     return status;

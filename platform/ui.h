@@ -45,3 +45,13 @@ bool Ui_PostMessage(WindowHandle window, uint32_t message, uintptr_t first, intp
 bool Ui_PumpMessage(WindowHandle window);
 
 } // namespace platform
+
+namespace platform {
+
+// Routes the message boxes of a library loaded at run time (named by the address of one
+// of its functions), and of the libraries it loads afterwards, through this copy's
+// Ui_MessageBox, so that a host program's sink sees them. Windows only: on POSIX every
+// copy of this layer already writes its boxes to stderr, and this answers false.
+bool Ui_CaptureLibraryMessageBoxes(const void* addressInLibrary);
+
+} // namespace platform

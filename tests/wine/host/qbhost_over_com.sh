@@ -51,6 +51,14 @@ other-chip)
   has err "[QB73K302] Target IC is not QB73K302!"
   has err "qbhost: connect failed"
   ;;
+no-port)
+  # COM24 is mapped to nothing: the link library reports it, as the driver loaded it.
+  ( cd "$work" && timeout 120 "$root/scripts/wine-run" "$qbhost" --port 24 connect \
+      >"$work/out" 2>"$work/err" )
+  [ $? = 1 ] || fail "a missing port must fail the session"
+  tr -d '\r' <"$work/err" | grep -q '^\[Serlink\] ' || fail "the link's message is missing"
+  has err "qbhost: connect failed"
+  ;;
 *)
   echo "unknown case $case"; exit 1 ;;
 esac
