@@ -55,10 +55,15 @@ void Ui_DestroyHostWindow(WindowHandle window) {
 }
 
 intptr_t Ui_SendMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
+    if (!window)
+        return 0;
     return SendMessageA(static_cast<HWND>(window), message, first, second);
 }
 
 bool Ui_PostMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second) {
+    // A null window would make it a message to the thread, which no host asked for.
+    if (!window)
+        return false;
     return PostMessageA(static_cast<HWND>(window), message, first, second) != 0;
 }
 
