@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,10 @@ struct OptionCase {
     const char *Text;
     int32_t Port, Baud, Options;
 };
+
+void PrintTo(const OptionCase &c, std::ostream *out) {
+    *out << '"' << (c.Text ? c.Text : "(null)") << '"';
+}
 
 class ParseTargetOptionsTest : public testing::TestWithParam<OptionCase> {};
 
