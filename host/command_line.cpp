@@ -4,7 +4,11 @@
 #include <limits>
 
 const char *const CommandLine_Usage =
-    "usage: qbhost [--driver FILE] [--port N] [--baud N] [--options N] [COMMAND...]\n"
+    "usage: qbhost [--help] [--driver FILE] [--port N] [--baud N] [--options N] [COMMAND...]\n"
+    "  --driver FILE   the driver library (default: the one beside qbhost)\n"
+    "  --port N        COM port (1); on Linux SERLINK_COM<N> names its device\n"
+    "  --baud N        baud rate (115200)\n"
+    "  --options N     download options word (0x700)\n"
     "commands (run in one debug session, connect when none is given):\n"
     "  connect                    print the emulator status and the program counter\n"
     "  peek SPACE ADDR [COUNT]    read bytes of SFR, IDATA or XDATA\n"
@@ -80,6 +84,10 @@ class Parser {
 
     bool parseOption(HostOptions *options) {
         const std::string name = arguments_[next_++];
+        if (name == "--help") {
+            options->ShowHelp = true;
+            return true;
+        }
         if (name == "--driver") {
             if (next_ >= arguments_.size())
                 return fail("missing driver file");

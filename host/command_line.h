@@ -16,6 +16,7 @@ struct HostCommand {
 };
 
 struct HostOptions {
+    bool ShowHelp = false;
     std::string DriverFile; // empty: the driver built beside qbhost
     int32_t Port = 1;
     int32_t Baud = 115200;

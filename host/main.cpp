@@ -25,6 +25,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "qbhost: %s\n%s", error.c_str(), CommandLine_Usage);
         return 2;
     }
+    if (options.ShowHelp) {
+        std::fputs(CommandLine_Usage, stdout);
+        return 0;
+    }
     const std::string driverFile =
         options.DriverFile.empty() ? DriverLibrary_DefaultFile : options.DriverFile;
     DriverEntryPoints driver{};

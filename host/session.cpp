@@ -21,9 +21,13 @@ void peek(const DriverEntryPoints &driver, const HostCommand &command) {
     const unsigned width = command.Space == "XDATA" ? 4 : 2;
     for (uint32_t offset = 0; offset < command.Count; ++offset) {
         const uint32_t address = command.Address + offset;
-        if (offset % BytesPerLine == 0)
-            std::printf("%s%s 0x%0*X:", offset ? "\n" : "", command.Space.c_str(), width,
-                        static_cast<unsigned>(address));
+        if (offset % BytesPerLine == 0) {
+            // A long read shows its progress line by line.
+            if (offset)
+                std::printf("\n");
+            std::fflush(stdout);
+            std::printf("%s 0x%0*X:", command.Space.c_str(), width, static_cast<unsigned>(address));
+        }
         std::printf(" %02X", driver.ICE_ReadMem(command.Space.c_str(), address));
     }
     std::printf("\n");

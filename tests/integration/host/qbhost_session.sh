@@ -96,6 +96,8 @@ bad-arguments)
   has err "qbhost: bad address '0x10000'"
   run_host 2 --port
   has err "qbhost: missing port"
+  run_host 0 --help
+  grep -q '^usage: qbhost ' "$work/out" || fail "no usage on --help"
   ;;
 *)
   echo "unknown case $case"; exit 1 ;;
