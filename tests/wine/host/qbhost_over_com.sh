@@ -22,8 +22,9 @@ start_sim() {
   for _ in $(seq 100); do [ -e "$work/pty" ] && break; sleep 0.05; done
   local pts
   pts=$(readlink "$work/pty") || { echo "qbsim did not start:"; cat "$work/sim.out"; exit 1; }
-  "$root/scripts/wine-run" reg add 'HKLM\Software\Wine\Ports' /v "COM$com" /t REG_SZ /d "$pts" /f \
-    >/dev/null 2>&1 || { echo "cannot map COM$com"; exit 1; }
+  # The prefix maps COM5..COM9 to links under its ports/ folder; aim ours at the pty.
+  "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 </dev/null
+  ln -sfn "$pts" "${WINEPREFIX:-$root/build/wineprefix}/ports/com$com" || { echo "cannot map COM$com"; exit 1; }
 }
 
 # run_host EXPECTED_STATUS ARGS...
