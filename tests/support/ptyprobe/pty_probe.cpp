@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,13 +41,23 @@ Bytes PtyProbe::Received() const {
     return received_;
 }
 
+namespace {
+
+// Sleeps, then spins the last stretch: a virtual machine's timer wakes tens of
+// microseconds late, which at 115200 baud is a third of a byte.
+void waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::this_thread::sleep_until(deadline - std::chrono::microseconds(150));
+    while (std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
+} // namespace
+
 std::chrono::steady_clock::duration PtyProbe::byteTime() const {
     return std::chrono::nanoseconds(baud_ > 0 ? 10'000'000'000ull / baud_ : 0);
 }
 
 void PtyProbe::serve() {
-    // Fine-grained sleeps: the default 50 us timer slack is half a byte at 115200 baud.
-    prctl(PR_SET_TIMERSLACK, 1UL);
     Bytes frame;
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -65,7 +74,7 @@ void PtyProbe::serve() {
         auto arrival = std::chrono::steady_clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             arrival += byteTime();
-            if (baud_ > 0) std::this_thread::sleep_until(arrival);
+            if (baud_ > 0) waitUntil(arrival);
             {
                 std::lock_guard guard(mutex_);
                 received_.push_back(chunk[i]);
@@ -77,7 +86,7 @@ void PtyProbe::serve() {
             auto sent = std::chrono::steady_clock::now();
             for (uint8_t b : *reply) {
                 sent += byteTime();
-                if (baud_ > 0) std::this_thread::sleep_until(sent);
+                if (baud_ > 0) waitUntil(sent);
                 [[maybe_unused]] ssize_t w = write(master_, &b, 1);
             }
         }
