@@ -70,7 +70,6 @@ bool SerialPort::Open(platform::Thread* owner, int port, int baud, char parity, 
     pendingWrite_.store(0);
     port_ = port;
     baud_ = baud;
-    eventMask_ = eventMask;
     return Backend_OpenDevice(*this, impl_, port, baud, parity, dataBits, stopBits, eventMask);
 }
 

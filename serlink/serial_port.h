@@ -50,7 +50,6 @@ class SerialPort {
     std::atomic<int> monitorAlive_{0};
     platform::Thread* owner_ = nullptr;
     std::vector<uint8_t> writeBuffer_;
-    uint32_t eventMask_ = 0;
     std::atomic<int> pendingWrite_{0};
     PortImpl* impl_;
 };
