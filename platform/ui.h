@@ -11,10 +11,10 @@ constexpr unsigned MsgBox_IconWarning = 0x30;
 constexpr unsigned MsgBox_IconInfo = 0x40;
 constexpr int MsgBox_AnswerOk = 1;
 
-using MessageSink = int (*)(const char* caption, const char* text, unsigned style);
+using MessageSink = int (*)(const char *caption, const char *text, unsigned style);
 
 // Shows a modal message box with no owner window, or hands it to the installed sink.
-int Ui_MessageBox(const char* caption, const char* text, unsigned style);
+int Ui_MessageBox(const char *caption, const char *text, unsigned style);
 // Installs a sink (null restores the system's box); returns the previous one.
 MessageSink Ui_SetMessageSink(MessageSink sink);
 
@@ -28,15 +28,15 @@ namespace platform {
 // On Windows the handle is a real HWND; elsewhere it is an object of this layer whose
 // messages reach the handler given at creation. Messages sent are handled before the
 // send returns; posted ones wait for a pump.
-using WindowHandle = void*;
-using WindowHandler = intptr_t (*)(void* context, uint32_t message, uintptr_t first,
+using WindowHandle = void *;
+using WindowHandler = intptr_t (*)(void *context, uint32_t message, uintptr_t first,
                                    intptr_t second);
 
 // The first message number free for a host's own use (WM_USER); lower ones belong to
 // the system on Windows and never reach the handler there.
 constexpr uint32_t Ui_FirstHostMessage = 0x0400;
 
-WindowHandle Ui_CreateHostWindow(WindowHandler handler, void* context); // null on failure
+WindowHandle Ui_CreateHostWindow(WindowHandler handler, void *context); // null on failure
 void Ui_DestroyHostWindow(WindowHandle window); // posted messages not yet pumped are dropped
 intptr_t Ui_SendMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
 bool Ui_PostMessage(WindowHandle window, uint32_t message, uintptr_t first, intptr_t second);
@@ -52,6 +52,6 @@ namespace platform {
 // of its functions), and of the libraries it loads afterwards, through this copy's
 // Ui_MessageBox, so that a host program's sink sees them. Windows only: on POSIX every
 // copy of this layer already writes its boxes to stderr, and this answers false.
-bool Ui_CaptureLibraryMessageBoxes(const void* addressInLibrary);
+bool Ui_CaptureLibraryMessageBoxes(const void *addressInLibrary);
 
 } // namespace platform

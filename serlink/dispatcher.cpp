@@ -13,13 +13,13 @@ constexpr int QuitTries = 50;
 constexpr uint32_t QuitPauseMs = 50;
 
 struct ReplyDispatcher {
-    platform::Thread* Thread = nullptr;
+    platform::Thread *Thread = nullptr;
     std::atomic<int> Running{0};
 };
 
 ReplyDispatcher dispatcher;
 
-void dispatcherMain(void*) {
+void dispatcherMain(void *) {
     dispatcher.Running.store(1);
     platform::ThreadMessage message;
     while (platform::Thread_GetMessage(&message)) {
@@ -31,13 +31,15 @@ void dispatcherMain(void*) {
 
 } // namespace
 
-platform::Thread* Dispatcher_Start() {
-    if (!dispatcher.Thread) dispatcher.Thread = platform::Thread_Start(dispatcherMain, nullptr);
+platform::Thread *Dispatcher_Start() {
+    if (!dispatcher.Thread)
+        dispatcher.Thread = platform::Thread_Start(dispatcherMain, nullptr);
     return dispatcher.Thread;
 }
 
 void Dispatcher_Stop() {
-    if (!dispatcher.Thread) return;
+    if (!dispatcher.Thread)
+        return;
     bool ended = false;
     for (int i = 0; i < QuitTries && !ended; ++i) {
         platform::Thread_PostQuit(dispatcher.Thread);

@@ -6,7 +6,7 @@
 namespace serlink {
 
 // Starts the thread unless it already runs; null when it could not be created.
-platform::Thread* Dispatcher_Start();
+platform::Thread *Dispatcher_Start();
 // Asks the thread to end, forcing it after a bounded wait.
 void Dispatcher_Stop();
 

@@ -14,20 +14,23 @@ constexpr int WorkerEndSpins = 1000;
 
 std::atomic<RequestSender> sender{nullptr};
 
-void commandWorker(void*) {
-    LinkState& s = Link_State();
+void commandWorker(void *) {
+    LinkState &s = Link_State();
     s.Busy.store(1);
     platform::Event_Reset(s.Reply);
     uint8_t request[RequestCapacity];
     int length = s.RequestLength.load();
-    for (int i = 0; i < length; ++i) request[i] = s.Request.Get(i);
-    if (RequestSender send = sender.load()) send(request, length);
+    for (int i = 0; i < length; ++i)
+        request[i] = s.Request.Get(i);
+    if (RequestSender send = sender.load())
+        send(request, length);
     if (s.CurrentCommand.load() == ReleaseCommand) {
         platform::Sleep_Ms(ReleasePauseMs);
     } else if (!platform::Event_Wait(s.Reply, WorkerWaitMs)) {
         uint8_t collected[ReceiveCapacity];
         int count = s.ReceivePosition.load();
-        for (int i = 0; i < count; ++i) collected[i] = s.Receive.Get(i);
+        for (int i = 0; i < count; ++i)
+            collected[i] = s.Receive.Get(i);
         Log_Frame(collected, count);
         Log_Close();
         s.StartWait.store(1);
@@ -40,19 +43,22 @@ void commandWorker(void*) {
 
 void Exchange_SetSender(RequestSender newSender) { sender.store(newSender); }
 
-bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, int replyLength,
-                  int copyFlag, uint8_t* replyData) {
-    LinkState& s = Link_State();
+bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
+                  int copyFlag, uint8_t *replyData) {
+    LinkState &s = Link_State();
     platform::LockGuard guard(s.CommandLock);
-    if (s.Busy.load()) return false;
+    if (s.Busy.load())
+        return false;
     // Nothing can be exchanged before a port was opened; saying so beats a false success.
-    if (!s.PortOpen.load()) return false;
+    if (!s.PortOpen.load())
+        return false;
     if (requestLength < 0 || requestLength > RequestCapacity || (requestLength > 0 && !request))
         return false;
 
     s.Busy.store(1);
     s.CurrentCommand.store(command);
-    for (int i = 0; i < requestLength; ++i) s.Request.Set(i, request[i]);
+    for (int i = 0; i < requestLength; ++i)
+        s.Request.Set(i, request[i]);
     s.RequestLength.store(requestLength);
     s.ExpectedReplyLength.store(replyLength);
     s.Receive.Clear(ReceiveClearedBytes);
@@ -62,7 +68,7 @@ bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, in
     platform::Event_Reset(s.Done);
 
     bool result = true;
-    platform::Thread* worker = platform::Thread_Start(commandWorker, nullptr);
+    platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
     if (!worker) {
         s.Busy.store(0);
         return false;
@@ -71,18 +77,22 @@ bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, in
     if (platform::Event_Wait(s.Done, CallerWaitMs)) {
         // The worker clears the busy flag just after signalling; waiting for that spares
         // the next call a needless busy refusal.
-        for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i) platform::Sleep_Ms(0);
+        for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i)
+            platform::Sleep_Ms(0);
     } else {
         result = false;
     }
-    if (copyFlag && replyData) Exchange_ReadReplyData(replyData, ReplyDataSize);
+    if (copyFlag && replyData)
+        Exchange_ReadReplyData(replyData, ReplyDataSize);
     return result;
 }
 
-uint8_t* Exchange_ReadReplyData(uint8_t* destination, int length) {
-    const LinkState& s = Link_State();
-    if (length > ReplyDataSize) length = ReplyDataSize;
-    for (int i = 0; i < length; ++i) destination[i] = s.ReplyData.Get(i);
+uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length) {
+    const LinkState &s = Link_State();
+    if (length > ReplyDataSize)
+        length = ReplyDataSize;
+    for (int i = 0; i < length; ++i)
+        destination[i] = s.ReplyData.Get(i);
     return destination;
 }
 

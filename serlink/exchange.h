@@ -12,13 +12,13 @@ constexpr uint32_t ReleasePauseMs = 10;
 constexpr uint8_t ReleaseCommand = 49; // answered by nothing the link waits for
 
 // Where request frames go: the port in the library, a recorder in tests.
-using RequestSender = bool (*)(const uint8_t* bytes, int length);
+using RequestSender = bool (*)(const uint8_t *bytes, int length);
 void Exchange_SetSender(RequestSender sender);
 
-bool Exchange_Run(uint8_t command, const uint8_t* request, int requestLength, int replyLength,
-                  int copyFlag, uint8_t* replyData);
+bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
+                  int copyFlag, uint8_t *replyData);
 
 // Copies up to the eight bytes of the reply data area.
-uint8_t* Exchange_ReadReplyData(uint8_t* destination, int length);
+uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length);
 
 } // namespace serlink

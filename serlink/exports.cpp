@@ -17,21 +17,21 @@ constexpr int StopBits = 1;
 constexpr uint32_t ReceivedCharEvent = 0x0001;
 constexpr int WriteBufferSize = 128;
 
-SerialPort& thePort() {
+SerialPort &thePort() {
     static SerialPort port;
     return port;
 }
 
-bool sendToPort(const uint8_t* bytes, int length) { return thePort().QueueWrite(bytes, length); }
+bool sendToPort(const uint8_t *bytes, int length) { return thePort().QueueWrite(bytes, length); }
 
-bool openPort(platform::Thread* owner, int port, int baud, uint32_t pauseMs) {
+bool openPort(platform::Thread *owner, int port, int baud, uint32_t pauseMs) {
     if (!thePort().Open(owner, port, baud, Parity, DataBits, StopBits, ReceivedCharEvent,
                         WriteBufferSize))
         return false;
     platform::Sleep_Ms(pauseMs);
     thePort().StartMonitor();
     Exchange_SetSender(sendToPort);
-    LinkState& s = Link_State();
+    LinkState &s = Link_State();
     s.CurrentCommand.store(IdleCommand);
     s.PortOpen.store(1);
     return true;
@@ -44,7 +44,7 @@ using namespace serlink;
 
 bool Open_Port(int port, int baud) {
     Log_Open();
-    platform::Thread* dispatcher = Dispatcher_Start();
+    platform::Thread *dispatcher = Dispatcher_Start();
     return openPort(dispatcher, port, baud, 500);
 }
 
@@ -52,10 +52,12 @@ bool Close_Port() {
     // The monitor posts to the dispatcher, so it goes first: a byte arriving in between
     // must not be posted to a thread that has already ended.
     bool portWasOpen = Link_State().PortOpen.load();
-    if (portWasOpen) thePort().Close();
+    if (portWasOpen)
+        thePort().Close();
     Dispatcher_Stop();
     Log_Close();
-    if (portWasOpen) platform::Sleep_Ms(500);
+    if (portWasOpen)
+        platform::Sleep_Ms(500);
     return true;
 }
 
@@ -68,20 +70,20 @@ bool Uart_Reconnect() {
     return openPort(Dispatcher_Start(), thePort().Port(), thePort().Baud(), 50);
 }
 
-bool Uart_SendDataA(const uint8_t* bytes, int length) {
+bool Uart_SendDataA(const uint8_t *bytes, int length) {
     // Nothing to queue into before a port was opened.
     return Link_State().PortOpen.load() && thePort().QueueWrite(bytes, length);
 }
 
-bool Uart_ICE_Command(uint8_t command, const uint8_t* request, int requestLength,
-                      int replyLength, int copyFlag, uint8_t* replyData) {
+bool Uart_ICE_Command(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
+                      int copyFlag, uint8_t *replyData) {
     return Exchange_Run(command, request, requestLength, replyLength, copyFlag, replyData);
 }
 
-uint8_t* Uart_ICE_Read(uint8_t* destination, int length) {
+uint8_t *Uart_ICE_Read(uint8_t *destination, int length) {
     return Exchange_ReadReplyData(destination, length);
 }
 
-int EncrypFile(uint8_t* buffer, unsigned length, const uint8_t* key) {
+int EncrypFile(uint8_t *buffer, unsigned length, const uint8_t *key) {
     return ScrambleBuffer(buffer, length, key);
 }

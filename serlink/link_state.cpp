@@ -12,7 +12,7 @@ LinkState::~LinkState() {
     platform::Lock_Destroy(CommandLock);
 }
 
-LinkState& Link_State() {
+LinkState &Link_State() {
     static LinkState state;
     return state;
 }

@@ -21,7 +21,8 @@ template <int N> class AtomicBytes {
     uint8_t Get(int i) const { return bytes_[i].load(std::memory_order_relaxed); }
     void Set(int i, uint8_t value) { bytes_[i].store(value, std::memory_order_relaxed); }
     void Clear(int count) {
-        for (int i = 0; i < count; ++i) Set(i, 0);
+        for (int i = 0; i < count; ++i)
+            Set(i, 0);
     }
     static constexpr int Size = N;
 
@@ -44,11 +45,11 @@ struct LinkState {
     AtomicBytes<ReplyDataSize> ReplyData;
     std::atomic<uint8_t> Busy{0};
     std::atomic<int> StartWait{1};
-    platform::Event* Done;
-    platform::Event* Reply;
-    platform::Lock* CommandLock;
+    platform::Event *Done;
+    platform::Event *Reply;
+    platform::Lock *CommandLock;
 };
 
-LinkState& Link_State();
+LinkState &Link_State();
 
 } // namespace serlink

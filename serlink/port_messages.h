@@ -3,7 +3,7 @@
 
 namespace serlink {
 
-void Port_ShowNotFound(const char* deviceName);
-void Port_ShowError(const char* operation, const char* systemText, int port);
+void Port_ShowNotFound(const char *deviceName);
+void Port_ShowError(const char *operation, const char *systemText, int port);
 
 } // namespace serlink

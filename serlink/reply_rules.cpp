@@ -29,9 +29,9 @@ struct ReplyRule {
     When Trigger = When::EveryByte;
     Test Check = Test::LogOnly;
     Copy Take = Copy::None;
-    const uint8_t* Pattern = nullptr;
+    const uint8_t *Pattern = nullptr;
     int PatternLength = 0;
-    const char* Message = nullptr; // shown when the check fails
+    const char *Message = nullptr; // shown when the check fails
     bool AcceptAnyway = false;     // accept after the message all the same
 };
 
@@ -44,11 +44,11 @@ constexpr uint8_t Answer98[] = {0x0F, 0x98, 0x00, 0x01};
 constexpr uint8_t DoneAnswer[] = {0x0F, 0x80};
 constexpr uint8_t EchoMark[] = {0x0F, 0x8E, 0x02, 0xCC, 0xCC, 0xCC, 0xFF};
 
-constexpr const char* ResetMcu = "Please reset MCU and try again!";
+constexpr const char *ResetMcu = "Please reset MCU and try again!";
 
 template <int N>
 constexpr ReplyRule matching(When when, Test test, const uint8_t (&pattern)[N],
-                             const char* message = nullptr, bool acceptAnyway = false) {
+                             const char *message = nullptr, bool acceptAnyway = false) {
     return {when, test, Copy::None, pattern, N, message, acceptAnyway};
 }
 
@@ -57,7 +57,7 @@ constexpr ReplyRule acceptAt(Copy copy = Copy::None) {
 }
 
 // Lenient: a reply without its start byte is complained about, then taken all the same.
-constexpr ReplyRule lenient(Copy copy, const char* message) {
+constexpr ReplyRule lenient(Copy copy, const char *message) {
     return {When::AtLength, Test::StartByte, copy, nullptr, 0, message, true};
 }
 
@@ -74,8 +74,10 @@ constexpr std::array<ReplyRule, 256> buildRules() {
     rules[11] = matching(When::AtLength, Test::Prefix, Answer98);
     rules[12] = matching(When::AtLength, Test::Prefix, DoneAnswer);
     rules[13] = matching(When::EveryByte, Test::Prefix, EchoMark);
-    for (int id : {14, 16, 18, 19, 24, 46}) rules[id] = acceptAt();
-    for (int id : {15, 17}) rules[id] = {When::EveryByte, Test::None};
+    for (int id : {14, 16, 18, 19, 24, 46})
+        rules[id] = acceptAt();
+    for (int id : {15, 17})
+        rules[id] = {When::EveryByte, Test::None};
     rules[23] = matching(When::AtLength, Test::Prefix, ChipAnswer, ResetMcu);
     rules[25] = lenient(Copy::None, "EXITICE response error!");
     rules[26] = lenient(Copy::None, "SETBP response error!");
@@ -92,16 +94,16 @@ constexpr std::array<ReplyRule, 256> buildRules() {
     rules[39] = lenient(Copy::One, "READXDAT response error!");
     rules[41] = lenient(Copy::None, "SETXDATR response error!");
     rules[42] = lenient(Copy::One, "READXDATR response error!");
-    rules[43] = matching(When::AtLength, Test::WholeRequest, StopAnswer, "MCUSTOP response error!",
-                         true);
+    rules[43] =
+        matching(When::AtLength, Test::WholeRequest, StopAnswer, "MCUSTOP response error!", true);
     rules[44] = lenient(Copy::None, "MCURUN response error!");
     rules[45] = matching(When::EveryByte, Test::EchoesRequest, EchoMark, ResetMcu);
     rules[47] = {When::AtLength, Test::StartByte, Copy::None, nullptr, 0, ResetMcu, false};
-    rules[48] = {When::AtLength, Test::StartByte, Copy::None, nullptr, 0,
-                 "F5OPCODE response error!", false};
+    rules[48] = {
+        When::AtLength, Test::StartByte, Copy::None, nullptr, 0, "F5OPCODE response error!", false};
     rules[49] = {When::EveryByte, Test::LogAndAccept};
-    rules[50] = matching(When::AtLength, Test::Prefix, ChipAnswer,
-                         "ISP Autobaudrate response error!");
+    rules[50] =
+        matching(When::AtLength, Test::Prefix, ChipAnswer, "ISP Autobaudrate response error!");
     rules[51] = acceptAt(Copy::One);
     rules[52] = acceptAt(Copy::One);
     rules[53] = acceptAt(Copy::AllData);
@@ -112,25 +114,27 @@ constexpr std::array<ReplyRule, 256> Rules = buildRules();
 
 enum class Verdict { Pass, Fail, Pending };
 
-bool receivedEquals(const LinkState& s, const uint8_t* pattern, int count) {
+bool receivedEquals(const LinkState &s, const uint8_t *pattern, int count) {
     for (int i = 0; i < count; ++i)
-        if (s.Receive.Get(i) != pattern[i]) return false;
+        if (s.Receive.Get(i) != pattern[i])
+            return false;
     return true;
 }
 
 // A fixed frame can only equal a reply as long as itself.
-bool receivedIsFrame(const LinkState& s, const ReplyRule& rule, int length) {
+bool receivedIsFrame(const LinkState &s, const ReplyRule &rule, int length) {
     return length <= rule.PatternLength && receivedEquals(s, rule.Pattern, length);
 }
 
-bool receivedEchoesRequest(const LinkState& s) {
+bool receivedEchoesRequest(const LinkState &s) {
     int length = s.RequestLength.load();
     for (int i = 0; i < length && i < ReceiveCapacity; ++i)
-        if (s.Receive.Get(i) != s.Request.Get(i)) return false;
+        if (s.Receive.Get(i) != s.Request.Get(i))
+            return false;
     return length <= ReceiveCapacity;
 }
 
-Verdict judge(const LinkState& s, const ReplyRule& rule) {
+Verdict judge(const LinkState &s, const ReplyRule &rule) {
     auto verdict = [](bool pass) { return pass ? Verdict::Pass : Verdict::Fail; };
     switch (rule.Check) {
     case Test::Prefix:
@@ -142,47 +146,63 @@ Verdict judge(const LinkState& s, const ReplyRule& rule) {
     case Test::StartByte:
         return verdict(s.Receive.Get(0) == 0x0F);
     case Test::EchoesRequest:
-        if (!receivedEquals(s, rule.Pattern, rule.PatternLength)) return Verdict::Pending;
+        if (!receivedEquals(s, rule.Pattern, rule.PatternLength))
+            return Verdict::Pending;
         return verdict(receivedEchoesRequest(s));
     default:
         return Verdict::Pass;
     }
 }
 
-void copyReplyData(LinkState& s, Copy take) {
+void copyReplyData(LinkState &s, Copy take) {
     int count = 0;
     switch (take) {
-    case Copy::None: return;
-    case Copy::One: count = 1; break;
-    case Copy::Two: count = 2; break;
-    case Copy::Eight: count = 8; break;
-    case Copy::AllData: count = s.ExpectedReplyLength.load() - 5; break;
+    case Copy::None:
+        return;
+    case Copy::One:
+        count = 1;
+        break;
+    case Copy::Two:
+        count = 2;
+        break;
+    case Copy::Eight:
+        count = 8;
+        break;
+    case Copy::AllData:
+        count = s.ExpectedReplyLength.load() - 5;
+        break;
     }
-    if (count > ReplyDataSize) count = ReplyDataSize; // the data area holds eight bytes
-    for (int i = 0; i < count; ++i) s.ReplyData.Set(i, s.Receive.Get(4 + i));
+    if (count > ReplyDataSize)
+        count = ReplyDataSize; // the data area holds eight bytes
+    for (int i = 0; i < count; ++i)
+        s.ReplyData.Set(i, s.Receive.Get(4 + i));
 }
 
 // Received bytes go to the log only while an exchange is in flight.
-void logByteIfBusy(const LinkState& s, uint8_t byte) {
-    if (s.Busy.load()) Log_Byte(byte);
+void logByteIfBusy(const LinkState &s, uint8_t byte) {
+    if (s.Busy.load())
+        Log_Byte(byte);
 }
 
-void logFrameIfBusy(const LinkState& s) {
-    if (!s.Busy.load()) return;
+void logFrameIfBusy(const LinkState &s) {
+    if (!s.Busy.load())
+        return;
     uint8_t frame[ReceiveCapacity];
     int count = s.ReceivePosition.load();
-    for (int i = 0; i < count; ++i) frame[i] = s.Receive.Get(i);
+    for (int i = 0; i < count; ++i)
+        frame[i] = s.Receive.Get(i);
     Log_Frame(frame, count);
 }
 
-void accept(LinkState& s, bool logFrame) {
-    if (logFrame) logFrameIfBusy(s);
+void accept(LinkState &s, bool logFrame) {
+    if (logFrame)
+        logFrameIfBusy(s);
     s.ReceivePosition.store(0);
     s.Receive.Clear(ReceiveClearedBytes);
     platform::Event_Set(s.Reply);
 }
 
-void applyRule(LinkState& s, const ReplyRule& rule, uint8_t byte) {
+void applyRule(LinkState &s, const ReplyRule &rule, uint8_t byte) {
     if (rule.Check == Test::LogOnly) {
         logByteIfBusy(s, byte);
         s.ReceivePosition.store(0);
@@ -196,10 +216,13 @@ void applyRule(LinkState& s, const ReplyRule& rule, uint8_t byte) {
     if (rule.Trigger == When::AtLength && s.ReceivePosition.load() != s.ExpectedReplyLength.load())
         return;
     Verdict verdict = judge(s, rule);
-    if (verdict == Verdict::Pending) return;
+    if (verdict == Verdict::Pending)
+        return;
     if (verdict == Verdict::Fail) {
-        if (rule.Message) platform::Ui_MessageBox("Serlink", rule.Message, platform::MsgBox_IconError);
-        if (!rule.AcceptAnyway) return;
+        if (rule.Message)
+            platform::Ui_MessageBox("Serlink", rule.Message, platform::MsgBox_IconError);
+        if (!rule.AcceptAnyway)
+            return;
     }
     copyReplyData(s, rule.Take);
     accept(s, true);
@@ -208,12 +231,15 @@ void applyRule(LinkState& s, const ReplyRule& rule, uint8_t byte) {
 } // namespace
 
 int FeedReplyByte(uint8_t byte, int port) {
-    LinkState& s = Link_State();
-    if (port < 1 || port > 24) return -1;
+    LinkState &s = Link_State();
+    if (port < 1 || port > 24)
+        return -1;
     int position = s.ReceivePosition.load();
-    if (s.StartWait.load() == 1 && byte != 0x0F && position == 0) return -1;
+    if (s.StartWait.load() == 1 && byte != 0x0F && position == 0)
+        return -1;
     s.StartWait.store(0);
-    if (position >= ReceiveCapacity) return -1; // never written past the buffer
+    if (position >= ReceiveCapacity)
+        return -1; // never written past the buffer
     s.Receive.Set(position, byte);
     s.ReceivePosition.store(position + 1);
     applyRule(s, Rules[s.CurrentCommand.load()], byte);

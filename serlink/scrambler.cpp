@@ -11,11 +11,11 @@ constexpr uint8_t BitMask = 0x25; // three bits set
 
 } // namespace
 
-uint8_t ScrambleByte(uint8_t byte, unsigned positionInBlock, const uint8_t* key) {
+uint8_t ScrambleByte(uint8_t byte, unsigned positionInBlock, const uint8_t *key) {
     return static_cast<uint8_t>(byte ^ key[KeyPermutation[positionInBlock % 16]] ^ BitMask);
 }
 
-int ScrambleBuffer(uint8_t* buffer, unsigned length, const uint8_t* key) {
+int ScrambleBuffer(uint8_t *buffer, unsigned length, const uint8_t *key) {
     uint32_t sum = 0;
     for (unsigned i = 0; i < length; ++i) {
         buffer[i] = ScrambleByte(buffer[i], i % 16, key);

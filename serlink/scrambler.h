@@ -5,8 +5,8 @@
 
 namespace serlink {
 
-uint8_t ScrambleByte(uint8_t byte, unsigned positionInBlock, const uint8_t* key);
+uint8_t ScrambleByte(uint8_t byte, unsigned positionInBlock, const uint8_t *key);
 // Scrambles in place; answers the 32-bit wrapping sum of the output bytes.
-int ScrambleBuffer(uint8_t* buffer, unsigned length, const uint8_t* key);
+int ScrambleBuffer(uint8_t *buffer, unsigned length, const uint8_t *key);
 
 } // namespace serlink

@@ -16,13 +16,13 @@ constexpr uint32_t StopTryPauseMs = 2;
 constexpr uint32_t ThreadExitWaitMs = 1000;
 
 struct MonitorStart {
-    SerialPort* Port;
-    PortImpl* Impl;
+    SerialPort *Port;
+    PortImpl *Impl;
 };
 
-void monitorMain(void* arg) {
-    MonitorStart start = *static_cast<MonitorStart*>(arg);
-    delete static_cast<MonitorStart*>(arg);
+void monitorMain(void *arg) {
+    MonitorStart start = *static_cast<MonitorStart *>(arg);
+    delete static_cast<MonitorStart *>(arg);
     start.Port->MarkMonitorAlive(true);
     Backend_Monitor(*start.Port, start.Impl);
     start.Port->MarkMonitorAlive(false);
@@ -61,7 +61,7 @@ bool SerialPort::StopMonitor() {
     return stopped;
 }
 
-bool SerialPort::Open(platform::Thread* owner, int port, int baud, char parity, int dataBits,
+bool SerialPort::Open(platform::Thread *owner, int port, int baud, char parity, int dataBits,
                       int stopBits, uint32_t eventMask, int writeBufferSize) {
     bool monitorStopped = StopMonitor();
     Backend_RenewEvents(impl_, !monitorStopped);
@@ -76,7 +76,8 @@ bool SerialPort::Open(platform::Thread* owner, int port, int baud, char parity, 
 bool SerialPort::StartMonitor() {
     monitorAlive_.store(1);
     monitor_ = platform::Thread_Start(monitorMain, new MonitorStart{this, impl_});
-    if (!monitor_) monitorAlive_.store(0);
+    if (!monitor_)
+        monitorAlive_.store(0);
     return monitor_ != nullptr;
 }
 
@@ -86,9 +87,10 @@ bool SerialPort::Close() {
     return true;
 }
 
-bool SerialPort::QueueWrite(const uint8_t* bytes, int length) {
+bool SerialPort::QueueWrite(const uint8_t *bytes, int length) {
     // One byte stays free for the terminating zero kept after the data.
-    if (length < 0 || length > static_cast<int>(writeBuffer_.size()) - 1) return false;
+    if (length < 0 || length > static_cast<int>(writeBuffer_.size()) - 1)
+        return false;
     std::memcpy(writeBuffer_.data(), bytes, static_cast<size_t>(length));
     writeBuffer_[static_cast<size_t>(length)] = 0;
     pendingWrite_.store(length);
@@ -97,10 +99,11 @@ bool SerialPort::QueueWrite(const uint8_t* bytes, int length) {
 }
 
 void SerialPort::PostReceived(uint8_t byte) {
-    if (owner_) platform::Thread_Post(owner_, MSG_RX_BYTE, byte, static_cast<uintptr_t>(port_));
+    if (owner_)
+        platform::Thread_Post(owner_, MSG_RX_BYTE, byte, static_cast<uintptr_t>(port_));
 }
 
-void SerialPort::ReportError(const char* operation) {
+void SerialPort::ReportError(const char *operation) {
     Port_ShowError(operation, Backend_LastErrorText().c_str(), port_);
 }
 

@@ -20,16 +20,16 @@ class SerialPort {
   public:
     SerialPort();
     virtual ~SerialPort();
-    SerialPort(const SerialPort&) = delete;
-    SerialPort& operator=(const SerialPort&) = delete;
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
 
-    bool Open(platform::Thread* owner, int port, int baud, char parity, int dataBits,
-              int stopBits, uint32_t eventMask, int writeBufferSize);
+    bool Open(platform::Thread *owner, int port, int baud, char parity, int dataBits, int stopBits,
+              uint32_t eventMask, int writeBufferSize);
     bool StartMonitor();
     bool Close();
     // Copies the bytes for the monitor to send; refuses what the buffer cannot hold.
-    bool QueueWrite(const uint8_t* bytes, int length);
-    void ReportError(const char* operation);
+    bool QueueWrite(const uint8_t *bytes, int length);
+    void ReportError(const char *operation);
 
     int Port() const { return port_; }
     int Baud() const { return baud_; }
@@ -37,21 +37,21 @@ class SerialPort {
     // For the backend's monitor thread.
     void MarkMonitorAlive(bool alive) { monitorAlive_.store(alive ? 1 : 0); }
     void PostReceived(uint8_t byte);
-    const uint8_t* WriteBuffer() const { return writeBuffer_.data(); }
+    const uint8_t *WriteBuffer() const { return writeBuffer_.data(); }
     int PendingWriteLength() const { return pendingWrite_.load(); }
 
   private:
     // Asks the monitor to end and waits a bounded time; true when it ended.
     bool StopMonitor();
 
-    platform::Thread* monitor_ = nullptr;
+    platform::Thread *monitor_ = nullptr;
     int port_ = 0;
     int baud_ = 0;
     std::atomic<int> monitorAlive_{0};
-    platform::Thread* owner_ = nullptr;
+    platform::Thread *owner_ = nullptr;
     std::vector<uint8_t> writeBuffer_;
     std::atomic<int> pendingWrite_{0};
-    PortImpl* impl_;
+    PortImpl *impl_;
 };
 
 } // namespace serlink

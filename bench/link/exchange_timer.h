@@ -10,7 +10,7 @@
 
 namespace linkbench {
 
-using CommandFn = bool (*)(uint8_t, const uint8_t*, int, int, int, uint8_t*);
+using CommandFn = bool (*)(uint8_t, const uint8_t *, int, int, int, uint8_t *);
 
 constexpr int Baud = 115200;
 constexpr int Exchanges = 200;
@@ -30,7 +30,8 @@ inline Figures timeExchanges(CommandFn command) {
         uint8_t data[8];
         auto start = std::chrono::steady_clock::now();
         bool ok = false;
-        for (int attempt = 0; attempt < 20 && !ok; ++attempt) ok = command(32, request, 6, 6, 1, data);
+        for (int attempt = 0; attempt < 20 && !ok; ++attempt)
+            ok = command(32, request, 6, 6, 1, data);
         auto end = std::chrono::steady_clock::now();
         if (!ok) {
             ++figures.Unanswered;
@@ -45,10 +46,11 @@ inline Figures timeExchanges(CommandFn command) {
     return figures;
 }
 
-inline int report(const char* build, const Figures& figures) {
+inline int report(const char *build, const Figures &figures) {
     std::printf("%s: median exchange %.0f us, wire time %.0f us, ratio %.2f", build,
                 figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs());
-    if (figures.Unanswered) std::printf(" (%d of %d unanswered)", figures.Unanswered, Exchanges);
+    if (figures.Unanswered)
+        std::printf(" (%d of %d unanswered)", figures.Unanswered, Exchanges);
     std::printf("\n");
     return figures.Unanswered == Exchanges ? 1 : 0;
 }

@@ -6,11 +6,12 @@
 
 #include <cstdlib>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     HMODULE library = LoadLibraryA("Serlink.dll");
-    if (!library || argc < 2) return 2;
-    auto symbol = [library](const char* name) {
-        return reinterpret_cast<void*>(GetProcAddress(library, name));
+    if (!library || argc < 2)
+        return 2;
+    auto symbol = [library](const char *name) {
+        return reinterpret_cast<void *>(GetProcAddress(library, name));
     };
     auto openPort = reinterpret_cast<bool (*)(int, int)>(symbol("Open_Port"));
     auto closePort = reinterpret_cast<bool (*)()>(symbol("Close_Port"));

@@ -18,21 +18,21 @@ struct Event {
     bool Signalled = false;
 };
 
-Event* Event_Create() { return new Event; }
-void Event_Destroy(Event* event) { delete event; }
+Event *Event_Create() { return new Event; }
+void Event_Destroy(Event *event) { delete event; }
 
-void Event_Set(Event* event) {
+void Event_Set(Event *event) {
     std::lock_guard guard(event->Mutex);
     event->Signalled = true;
     event->Changed.notify_all();
 }
 
-void Event_Reset(Event* event) {
+void Event_Reset(Event *event) {
     std::lock_guard guard(event->Mutex);
     event->Signalled = false;
 }
 
-bool Event_Wait(Event* event, uint32_t timeoutMs) {
+bool Event_Wait(Event *event, uint32_t timeoutMs) {
     std::unique_lock guard(event->Mutex);
     auto signalled = [event] { return event->Signalled; };
     if (timeoutMs == WaitForever) {
@@ -46,10 +46,10 @@ struct Lock {
     std::recursive_mutex Mutex;
 };
 
-Lock* Lock_Create() { return new Lock; }
-void Lock_Destroy(Lock* lock) { delete lock; }
-void Lock_Enter(Lock* lock) { lock->Mutex.lock(); }
-void Lock_Leave(Lock* lock) { lock->Mutex.unlock(); }
+Lock *Lock_Create() { return new Lock; }
+void Lock_Destroy(Lock *lock) { delete lock; }
+void Lock_Enter(Lock *lock) { lock->Mutex.lock(); }
+void Lock_Leave(Lock *lock) { lock->Mutex.unlock(); }
 
 namespace {
 
@@ -59,18 +59,18 @@ constexpr uint32_t QuitMessage = 0x12; // the value Windows gives its quit messa
 struct ThreadCore {
     pthread_t Id{};
     ThreadMain Main = nullptr;
-    void* Arg = nullptr;
+    void *Arg = nullptr;
     std::mutex Mutex;
     std::condition_variable Arrived;
     std::deque<ThreadMessage> Queue;
     bool Ended = false;
 };
 
-thread_local ThreadCore* currentThread = nullptr;
+thread_local ThreadCore *currentThread = nullptr;
 
-void* threadEntry(void* raw) {
-    auto core = *static_cast<std::shared_ptr<ThreadCore>*>(raw);
-    delete static_cast<std::shared_ptr<ThreadCore>*>(raw);
+void *threadEntry(void *raw) {
+    auto core = *static_cast<std::shared_ptr<ThreadCore> *>(raw);
+    delete static_cast<std::shared_ptr<ThreadCore> *>(raw);
     currentThread = core.get();
     core->Main(core->Arg);
     std::lock_guard guard(core->Mutex);
@@ -85,11 +85,11 @@ struct Thread {
     std::shared_ptr<ThreadCore> Core;
 };
 
-Thread* Thread_Start(ThreadMain main, void* arg) {
+Thread *Thread_Start(ThreadMain main, void *arg) {
     auto core = std::make_shared<ThreadCore>();
     core->Main = main;
     core->Arg = arg;
-    auto* handover = new std::shared_ptr<ThreadCore>(core);
+    auto *handover = new std::shared_ptr<ThreadCore>(core);
     if (pthread_create(&core->Id, nullptr, threadEntry, handover) != 0) {
         delete handover;
         return nullptr;
@@ -98,38 +98,40 @@ Thread* Thread_Start(ThreadMain main, void* arg) {
     return new Thread{core};
 }
 
-void Thread_Release(Thread* thread) { delete thread; }
+void Thread_Release(Thread *thread) { delete thread; }
 
-bool Thread_Join(Thread* thread, uint32_t timeoutMs) {
-    ThreadCore& core = *thread->Core;
+bool Thread_Join(Thread *thread, uint32_t timeoutMs) {
+    ThreadCore &core = *thread->Core;
     std::unique_lock guard(core.Mutex);
     auto ended = [&core] { return core.Ended; };
     bool done = timeoutMs == WaitForever
                     ? (core.Arrived.wait(guard, ended), true)
                     : core.Arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
     guard.unlock();
-    if (done) Thread_Release(thread);
+    if (done)
+        Thread_Release(thread);
     return done;
 }
 
-void Thread_Terminate(Thread* thread) {
+void Thread_Terminate(Thread *thread) {
     pthread_cancel(thread->Core->Id);
     Thread_Release(thread);
 }
 
-bool Thread_Post(Thread* thread, uint32_t id, uintptr_t first, uintptr_t second) {
-    ThreadCore& core = *thread->Core;
+bool Thread_Post(Thread *thread, uint32_t id, uintptr_t first, uintptr_t second) {
+    ThreadCore &core = *thread->Core;
     std::lock_guard guard(core.Mutex);
-    if (core.Ended) return false;
+    if (core.Ended)
+        return false;
     core.Queue.push_back({id, first, second});
     core.Arrived.notify_all();
     return true;
 }
 
-bool Thread_PostQuit(Thread* thread) { return Thread_Post(thread, QuitMessage, 0, 0); }
+bool Thread_PostQuit(Thread *thread) { return Thread_Post(thread, QuitMessage, 0, 0); }
 
-bool Thread_GetMessage(ThreadMessage* message) {
-    ThreadCore& core = *currentThread;
+bool Thread_GetMessage(ThreadMessage *message) {
+    ThreadCore &core = *currentThread;
     std::unique_lock guard(core.Mutex);
     core.Arrived.wait(guard, [&core] { return !core.Queue.empty(); });
     *message = core.Queue.front();
@@ -146,11 +148,13 @@ void Sleep_Ms(uint32_t ms) {
 uint64_t Clock_Ms() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-void Debug_Text(const char* text) {
-    if (std::getenv("QB_DEBUG_TEXT")) std::fprintf(stderr, "%s\n", text);
+void Debug_Text(const char *text) {
+    if (std::getenv("QB_DEBUG_TEXT"))
+        std::fprintf(stderr, "%s\n", text);
 }
 
 } // namespace platform

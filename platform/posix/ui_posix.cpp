@@ -3,7 +3,7 @@
 namespace platform {
 
 // No windows here: a box becomes a line on stderr and is answered with OK.
-int Ui_SystemMessageBox(const char* caption, const char* text, unsigned /*style*/) {
+int Ui_SystemMessageBox(const char *caption, const char *text, unsigned /*style*/) {
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     return 1;
 }

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-int Ui_SystemMessageBox(const char* caption, const char* text, unsigned style) {
+int Ui_SystemMessageBox(const char *caption, const char *text, unsigned style) {
     return MessageBoxA(nullptr, text, caption, style);
 }
 

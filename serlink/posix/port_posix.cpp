@@ -26,7 +26,8 @@ struct FdEvent {
     int Fd = -1;
 
     void Renew(bool keepOld) {
-        if (Fd >= 0 && !keepOld) close(Fd);
+        if (Fd >= 0 && !keepOld)
+            close(Fd);
         Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     void Set() const {
@@ -38,19 +39,20 @@ struct FdEvent {
         [[maybe_unused]] ssize_t n = read(Fd, &value, sizeof value);
     }
     void Drop() {
-        if (Fd >= 0) close(Fd);
+        if (Fd >= 0)
+            close(Fd);
         Fd = -1;
     }
 };
 
-bool speedFor(int baud, speed_t* speed) {
+bool speedFor(int baud, speed_t *speed) {
     static const struct {
         int Baud;
         speed_t Speed;
-    } speeds[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-                  {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+    } speeds[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                  {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
                   {230400, B230400}, {460800, B460800}, {921600, B921600}};
-    for (const auto& entry : speeds) {
+    for (const auto &entry : speeds) {
         if (entry.Baud == baud) {
             *speed = entry.Speed;
             return true;
@@ -62,7 +64,8 @@ bool speedFor(int baud, speed_t* speed) {
 std::string devicePath(int port) {
     char name[32];
     std::snprintf(name, sizeof name, "SERLINK_COM%d", port);
-    if (const char* path = std::getenv(name)) return path;
+    if (const char *path = std::getenv(name))
+        return path;
     std::snprintf(name, sizeof name, "/dev/ttyS%d", port - 1);
     return name;
 }
@@ -70,30 +73,31 @@ std::string devicePath(int port) {
 } // namespace
 
 struct PortImpl {
-    platform::Lock* PortLock = platform::Lock_Create();
+    platform::Lock *PortLock = platform::Lock_Create();
     FdEvent Shutdown;
     int Handle = -1;
     FdEvent WriteRequest;
 };
 
-PortImpl* Backend_Create() { return new PortImpl; }
+PortImpl *Backend_Create() { return new PortImpl; }
 
-void Backend_Destroy(PortImpl* impl) {
+void Backend_Destroy(PortImpl *impl) {
     impl->Shutdown.Drop();
     impl->WriteRequest.Drop();
     platform::Lock_Destroy(impl->PortLock);
     delete impl;
 }
 
-void Backend_RenewEvents(PortImpl* impl, bool keepOld) {
+void Backend_RenewEvents(PortImpl *impl, bool keepOld) {
     impl->Shutdown.Renew(keepOld);
     impl->WriteRequest.Renew(keepOld);
 }
 
-bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int baud, char parity,
+bool Backend_OpenDevice(SerialPort &port, PortImpl *impl, int portNumber, int baud, char parity,
                         int dataBits, int stopBits, uint32_t /*eventMask*/) {
     platform::LockGuard guard(impl->PortLock);
-    if (impl->Handle >= 0) close(impl->Handle);
+    if (impl->Handle >= 0)
+        close(impl->Handle);
     std::string path = devicePath(portNumber);
     impl->Handle = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (impl->Handle < 0) {
@@ -116,7 +120,8 @@ bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int ba
         settings.c_cc[VTIME] = 0;
         cfsetispeed(&settings, speed);
         cfsetospeed(&settings, speed);
-        if (tcsetattr(impl->Handle, TCSANOW, &settings) != 0) port.ReportError("SetCommState()");
+        if (tcsetattr(impl->Handle, TCSANOW, &settings) != 0)
+            port.ReportError("SetCommState()");
     }
     // A pty has no modem lines; asking for RTS there is harmless and not worth a warning.
     int rts = TIOCM_RTS;
@@ -125,14 +130,15 @@ bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int ba
     return true;
 }
 
-void Backend_CloseDevice(PortImpl* impl) {
+void Backend_CloseDevice(PortImpl *impl) {
     platform::LockGuard guard(impl->PortLock);
-    if (impl->Handle >= 0) close(impl->Handle);
+    if (impl->Handle >= 0)
+        close(impl->Handle);
     impl->Handle = -1;
 }
 
-void Backend_SignalShutdown(PortImpl* impl) { impl->Shutdown.Set(); }
-void Backend_SignalWrite(PortImpl* impl) { impl->WriteRequest.Set(); }
+void Backend_SignalShutdown(PortImpl *impl) { impl->Shutdown.Set(); }
+void Backend_SignalWrite(PortImpl *impl) { impl->WriteRequest.Set(); }
 
 std::string Backend_LastErrorText() { return std::strerror(errno); }
 
@@ -143,12 +149,13 @@ int queuedBytes(int handle) {
     return ioctl(handle, FIONREAD, &count) == 0 ? count : 0;
 }
 
-void readStep(SerialPort& port, PortImpl* impl) {
+void readStep(SerialPort &port, PortImpl *impl) {
     for (;;) {
         uint8_t byte = 0;
         {
             platform::LockGuard guard(impl->PortLock);
-            if (impl->Handle < 0 || queuedBytes(impl->Handle) == 0) return;
+            if (impl->Handle < 0 || queuedBytes(impl->Handle) == 0)
+                return;
             if (read(impl->Handle, &byte, 1) != 1) {
                 port.ReportError("ReadFile()");
                 return;
@@ -158,7 +165,7 @@ void readStep(SerialPort& port, PortImpl* impl) {
     }
 }
 
-bool writeAll(int handle, const uint8_t* bytes, int length) {
+bool writeAll(int handle, const uint8_t *bytes, int length) {
     uint64_t deadline = platform::Clock_Ms() + WriteTimeoutMs;
     while (length > 0) {
         ssize_t n = write(handle, bytes, static_cast<size_t>(length));
@@ -167,7 +174,8 @@ bool writeAll(int handle, const uint8_t* bytes, int length) {
             length -= static_cast<int>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
         uint64_t now = platform::Clock_Ms();
         if (now >= deadline) {
             errno = ETIMEDOUT;
@@ -179,39 +187,46 @@ bool writeAll(int handle, const uint8_t* bytes, int length) {
     return true;
 }
 
-void writeStep(SerialPort& port, PortImpl* impl) {
+void writeStep(SerialPort &port, PortImpl *impl) {
     impl->WriteRequest.Reset();
     platform::LockGuard guard(impl->PortLock);
-    if (impl->Handle < 0) return;
+    if (impl->Handle < 0)
+        return;
     // Bytes that arrived but were not read before a request are stale by definition.
     tcflush(impl->Handle, TCIOFLUSH);
     int length = port.PendingWriteLength();
-    if (!writeAll(impl->Handle, port.WriteBuffer(), length)) port.ReportError("WriteFile()");
+    if (!writeAll(impl->Handle, port.WriteBuffer(), length))
+        port.ReportError("WriteFile()");
 }
 
 } // namespace
 
-void Backend_Monitor(SerialPort& port, PortImpl* impl) {
+void Backend_Monitor(SerialPort &port, PortImpl *impl) {
     {
         platform::LockGuard guard(impl->PortLock);
-        if (impl->Handle >= 0) tcflush(impl->Handle, TCIOFLUSH);
+        if (impl->Handle >= 0)
+            tcflush(impl->Handle, TCIOFLUSH);
     }
     for (;;) {
         pollfd fds[3] = {{impl->Shutdown.Fd, POLLIN, 0},
                          {impl->Handle, POLLIN, 0},
                          {impl->WriteRequest.Fd, POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             port.ReportError("WaitCommEvent()");
             return;
         }
-        if (fds[0].revents) return;
-        if (fds[1].revents & POLLIN) readStep(port, impl);
+        if (fds[0].revents)
+            return;
+        if (fds[1].revents & POLLIN)
+            readStep(port, impl);
         // A pty whose other side is closed reports a hang-up until someone opens it
         // again; pause instead of spinning on it.
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[1].revents & POLLIN))
             platform::Sleep_Ms(10);
-        if (fds[2].revents & POLLIN) writeStep(port, impl);
+        if (fds[2].revents & POLLIN)
+            writeStep(port, impl);
     }
 }
 

@@ -18,7 +18,8 @@ constexpr DWORD PurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE
 HANDLE renewEvent(HANDLE old, bool keepOld) {
     if (old) {
         ResetEvent(old);
-        if (!keepOld) CloseHandle(old);
+        if (!keepOld)
+            CloseHandle(old);
     }
     return CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
@@ -26,11 +27,11 @@ HANDLE renewEvent(HANDLE old, bool keepOld) {
 } // namespace
 
 struct PortImpl {
-    platform::Lock* PortLock = platform::Lock_Create();
+    platform::Lock *PortLock = platform::Lock_Create();
     HANDLE ShutdownEvent = nullptr;
     HANDLE Handle = nullptr;
     HANDLE WriteRequestEvent = nullptr;
-    HANDLE Events[3] = {};  // shutdown, port event, write request
+    HANDLE Events[3] = {};   // shutdown, port event, write request
     OVERLAPPED Overlapped{}; // the event wait's; its event is the port event
     // Reads and writes get records of their own: an event wait may still be pending on
     // the first, and one record must never serve two outstanding operations.
@@ -43,17 +44,18 @@ struct PortImpl {
     DWORD OccurredEvents = 0; // written when a pending event wait completes, so it lives here
 };
 
-PortImpl* Backend_Create() { return new PortImpl; }
+PortImpl *Backend_Create() { return new PortImpl; }
 
-void Backend_Destroy(PortImpl* impl) {
+void Backend_Destroy(PortImpl *impl) {
     for (HANDLE event : {impl->ShutdownEvent, impl->Overlapped.hEvent, impl->WriteRequestEvent,
                          impl->ReadOverlapped.hEvent, impl->WriteOverlapped.hEvent})
-        if (event) CloseHandle(event);
+        if (event)
+            CloseHandle(event);
     platform::Lock_Destroy(impl->PortLock);
     delete impl;
 }
 
-void Backend_RenewEvents(PortImpl* impl, bool keepOld) {
+void Backend_RenewEvents(PortImpl *impl, bool keepOld) {
     impl->Overlapped.hEvent = renewEvent(impl->Overlapped.hEvent, keepOld);
     impl->WriteRequestEvent = renewEvent(impl->WriteRequestEvent, keepOld);
     impl->ShutdownEvent = renewEvent(impl->ShutdownEvent, keepOld);
@@ -64,7 +66,7 @@ void Backend_RenewEvents(PortImpl* impl, bool keepOld) {
     impl->Events[2] = impl->WriteRequestEvent;
 }
 
-bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int baud, char parity,
+bool Backend_OpenDevice(SerialPort &port, PortImpl *impl, int portNumber, int baud, char parity,
                         int dataBits, int stopBits, uint32_t eventMask) {
     platform::LockGuard guard(impl->PortLock);
     if (impl->Handle) {
@@ -104,25 +106,28 @@ bool Backend_OpenDevice(SerialPort& port, PortImpl* impl, int portNumber, int ba
     return true;
 }
 
-void Backend_CloseDevice(PortImpl* impl) {
+void Backend_CloseDevice(PortImpl *impl) {
     platform::LockGuard guard(impl->PortLock);
-    if (impl->Handle) CloseHandle(impl->Handle);
+    if (impl->Handle)
+        CloseHandle(impl->Handle);
     impl->Handle = nullptr;
 }
 
-void Backend_SignalShutdown(PortImpl* impl) {
-    if (impl->ShutdownEvent) SetEvent(impl->ShutdownEvent);
+void Backend_SignalShutdown(PortImpl *impl) {
+    if (impl->ShutdownEvent)
+        SetEvent(impl->ShutdownEvent);
 }
 
-void Backend_SignalWrite(PortImpl* impl) {
-    if (impl->WriteRequestEvent) SetEvent(impl->WriteRequestEvent);
+void Backend_SignalWrite(PortImpl *impl) {
+    if (impl->WriteRequestEvent)
+        SetEvent(impl->WriteRequestEvent);
 }
 
 std::string Backend_LastErrorText() {
     char text[256] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, GetLastError(), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                  text, sizeof text, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
     return std::string(text, length);
 }
 
@@ -135,13 +140,14 @@ DWORD queuedBytes(HANDLE handle) {
     return status.cbInQue;
 }
 
-void readStep(SerialPort& port, PortImpl* impl) {
+void readStep(SerialPort &port, PortImpl *impl) {
     for (;;) {
         BYTE byte = 0;
         DWORD count = 0;
         {
             platform::LockGuard guard(impl->PortLock);
-            if (queuedBytes(impl->Handle) == 0) return;
+            if (queuedBytes(impl->Handle) == 0)
+                return;
             if (!ReadFile(impl->Handle, &byte, 1, &count, &impl->ReadOverlapped)) {
                 if (GetLastError() != ERROR_IO_PENDING) {
                     port.ReportError("ReadFile()");
@@ -153,11 +159,12 @@ void readStep(SerialPort& port, PortImpl* impl) {
                 }
             }
         }
-        if (count == 1) port.PostReceived(byte);
+        if (count == 1)
+            port.PostReceived(byte);
     }
 }
 
-void writeStep(SerialPort& port, PortImpl* impl) {
+void writeStep(SerialPort &port, PortImpl *impl) {
     ResetEvent(impl->WriteRequestEvent);
     platform::LockGuard guard(impl->PortLock);
     impl->WriteOverlapped.Offset = 0;
@@ -176,27 +183,31 @@ void writeStep(SerialPort& port, PortImpl* impl) {
 
 } // namespace
 
-void Backend_Monitor(SerialPort& port, PortImpl* impl) {
-    if (impl->Handle) PurgeComm(impl->Handle, PurgeAll);
+void Backend_Monitor(SerialPort &port, PortImpl *impl) {
+    if (impl->Handle)
+        PurgeComm(impl->Handle, PurgeAll);
     impl->WaitPending = false;
     for (;;) {
         // One event wait at a time: Windows refuses a second, Wine would stack them.
         if (!impl->WaitPending) {
             if (WaitCommEvent(impl->Handle, &impl->OccurredEvents, &impl->Overlapped)) {
                 // Completed at once: wait again unless bytes are already queued.
-                if (queuedBytes(impl->Handle) == 0) continue;
+                if (queuedBytes(impl->Handle) == 0)
+                    continue;
             } else if (GetLastError() == ERROR_IO_PENDING) {
                 impl->WaitPending = true;
             }
         }
         DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
-        if (which == WAIT_OBJECT_0) return;
+        if (which == WAIT_OBJECT_0)
+            return;
         if (which == WAIT_OBJECT_0 + 1) {
             impl->WaitPending = false;
             ResetEvent(impl->Overlapped.hEvent);
             DWORD mask = 0;
             GetCommMask(impl->Handle, &mask);
-            if (mask & EV_RXCHAR) readStep(port, impl);
+            if (mask & EV_RXCHAR)
+                readStep(port, impl);
         } else if (which == WAIT_OBJECT_0 + 2) {
             writeStep(port, impl);
         }

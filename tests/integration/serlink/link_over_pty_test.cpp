@@ -18,7 +18,7 @@ namespace {
 using qbtest::Bytes;
 
 std::vector<std::string> shownTexts;
-int recordMessage(const char*, const char* text, unsigned) {
+int recordMessage(const char *, const char *text, unsigned) {
     shownTexts.push_back(text);
     return platform::MsgBox_AnswerOk;
 }
@@ -40,10 +40,10 @@ class LinkOverPty : public ::testing::Test {
         std::filesystem::current_path(oldDir_);
         std::filesystem::remove_all(dir_);
     }
-    static void MapPort(int port, const std::string& path) {
+    static void MapPort(int port, const std::string &path) {
         setenv(("SERLINK_COM" + std::to_string(port)).c_str(), path.c_str(), 1);
     }
-    static Bytes WaitForBytes(const qbtest::PtyProbe& probe, size_t count) {
+    static Bytes WaitForBytes(const qbtest::PtyProbe &probe, size_t count) {
         for (int i = 0; i < 200 && probe.Received().size() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return probe.Received();
@@ -70,7 +70,7 @@ TEST_F(LinkOverPty, ExchangesFramesAndLogsReplies) {
 }
 
 TEST_F(LinkOverPty, SendDataPutsExactlyTheBytesOnTheLine) {
-    qbtest::PtyProbe probe([](const Bytes&) { return std::nullopt; });
+    qbtest::PtyProbe probe([](const Bytes &) { return std::nullopt; });
     MapPort(4, probe.SlavePath());
     ASSERT_TRUE(Open_Port(4, 115200));
     const uint8_t bytes[] = {0x00, 0xFF};

@@ -9,12 +9,14 @@
 #include <string>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     std::string link;
     int baud = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--link")) link = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--baud")) baud = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--link"))
+            link = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--baud"))
+            baud = std::atoi(argv[i + 1]);
     }
     sigset_t signals;
     sigemptyset(&signals);
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&signals, &signal);
     probe.Stop();
-    if (!link.empty()) unlink(link.c_str());
+    if (!link.empty())
+        unlink(link.c_str());
     std::fprintf(stderr, "ptyprobe: %zu bytes received\n", probe.Received().size());
     return 0;
 }

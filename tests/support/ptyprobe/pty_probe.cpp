@@ -20,18 +20,21 @@ PtyProbe::PtyProbe(ProbeScript script, int baud) : script_(std::move(script)), b
     tcgetattr(slaveKeeper_, &raw);
     cfmakeraw(&raw);
     tcsetattr(slaveKeeper_, TCSANOW, &raw);
-    if (pipe(wake_) != 0) throw std::runtime_error("no pipe");
+    if (pipe(wake_) != 0)
+        throw std::runtime_error("no pipe");
     thread_ = std::thread([this] { serve(); });
 }
 
 PtyProbe::~PtyProbe() {
     Stop();
     for (int fd : {master_, slaveKeeper_, wake_[0], wake_[1]})
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
 }
 
 void PtyProbe::Stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     [[maybe_unused]] ssize_t n = write(wake_[1], "x", 1);
     thread_.join();
 }
@@ -61,8 +64,10 @@ void PtyProbe::serve() {
     Bytes frame;
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) return;
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return;
         uint8_t chunk[256];
         ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0) {
@@ -74,31 +79,36 @@ void PtyProbe::serve() {
         auto arrival = std::chrono::steady_clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             arrival += byteTime();
-            if (baud_ > 0) waitUntil(arrival);
+            if (baud_ > 0)
+                waitUntil(arrival);
             {
                 std::lock_guard guard(mutex_);
                 received_.push_back(chunk[i]);
             }
             frame.push_back(chunk[i]);
             std::optional<Bytes> reply = script_(frame);
-            if (!reply) continue;
+            if (!reply)
+                continue;
             frame.clear();
             auto sent = std::chrono::steady_clock::now();
             for (uint8_t b : *reply) {
                 sent += byteTime();
-                if (baud_ > 0) waitUntil(sent);
+                if (baud_ > 0)
+                    waitUntil(sent);
                 [[maybe_unused]] ssize_t w = write(master_, &b, 1);
             }
         }
     }
 }
 
-std::optional<Bytes> EchoScript(const Bytes& frame) {
-    if (frame.size() < 6 || frame.back() != 0xFF) return std::nullopt;
-    if (frame[0] != 0x0F) return Bytes{0x0F, 0x80, 0x00, 0x01, 0xFF, 0xFF}; // chip tag and others
+std::optional<Bytes> EchoScript(const Bytes &frame) {
+    if (frame.size() < 6 || frame.back() != 0xFF)
+        return std::nullopt;
+    if (frame[0] != 0x0F)
+        return Bytes{0x0F, 0x80, 0x00, 0x01, 0xFF, 0xFF}; // chip tag and others
     uint8_t address = frame[2];
-    return Bytes{0x0F, static_cast<uint8_t>(frame[1] | 0x80), address, 0x01,
-                 static_cast<uint8_t>(address ^ 0xA5), 0xFF};
+    return Bytes{0x0F, static_cast<uint8_t>(frame[1] | 0x80), address,
+                 0x01, static_cast<uint8_t>(address ^ 0xA5),  0xFF};
 }
 
 } // namespace qbtest

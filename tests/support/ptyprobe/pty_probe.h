@@ -17,16 +17,16 @@ namespace qbtest {
 using Bytes = std::vector<uint8_t>;
 // Called after every received byte with the bytes of the frame so far; a reply (possibly
 // empty) ends the frame.
-using ProbeScript = std::function<std::optional<Bytes>(const Bytes& frame)>;
+using ProbeScript = std::function<std::optional<Bytes>(const Bytes &frame)>;
 
 class PtyProbe {
   public:
     explicit PtyProbe(ProbeScript script, int baud = 0);
     ~PtyProbe();
-    PtyProbe(const PtyProbe&) = delete;
-    PtyProbe& operator=(const PtyProbe&) = delete;
+    PtyProbe(const PtyProbe &) = delete;
+    PtyProbe &operator=(const PtyProbe &) = delete;
 
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string &SlavePath() const { return slavePath_; }
     // Every byte that reached the probe, in order.
     Bytes Received() const;
     void Stop();
@@ -47,6 +47,6 @@ class PtyProbe {
 };
 
 // The frame rule of the standalone probe: a frame ends with 0xFF once it has six bytes.
-std::optional<Bytes> EchoScript(const Bytes& frame);
+std::optional<Bytes> EchoScript(const Bytes &frame);
 
 } // namespace qbtest

@@ -33,9 +33,7 @@ bool SimLptPort::Open() {
     return OpenSucceeds;
 }
 
-void SimLptPort::Close() {
-    BridgeEvents().push_back("port closed");
-}
+void SimLptPort::Close() { BridgeEvents().push_back("port closed"); }
 
 bool SimLptPort::ReadPhysDword(uint32_t physicalAddress, uint32_t &value) {
     PhysReads.push_back(physicalAddress);

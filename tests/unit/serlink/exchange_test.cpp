@@ -43,11 +43,12 @@ class ScriptedProbe {
         std::lock_guard guard(mutex_);
         return requests_;
     }
-    static bool Send(const uint8_t* bytes, int length) {
+    static bool Send(const uint8_t *bytes, int length) {
         std::lock_guard guard(instance->mutex_);
         instance->requests_.emplace_back(bytes, bytes + length);
         if (!instance->script_.empty()) {
-            for (uint8_t b : instance->script_.front()) instance->wire_.push_back(b);
+            for (uint8_t b : instance->script_.front())
+                instance->wire_.push_back(b);
             instance->script_.pop_front();
         }
         instance->changed_.notify_all();
@@ -59,7 +60,8 @@ class ScriptedProbe {
         std::unique_lock guard(mutex_);
         for (;;) {
             changed_.wait(guard, [this] { return stop_ || !wire_.empty(); });
-            if (stop_) return;
+            if (stop_)
+                return;
             uint8_t b = wire_.front();
             wire_.pop_front();
             guard.unlock();
@@ -68,7 +70,7 @@ class ScriptedProbe {
         }
     }
 
-    static inline ScriptedProbe* instance = nullptr;
+    static inline ScriptedProbe *instance = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Bytes> script_;
@@ -130,7 +132,8 @@ TEST_F(Exchange, ReturnsReplyDataAndLogsFrame) {
 TEST_F(Exchange, UnansweredCallTimesOutWhileWorkerKeepsLinkBusy) {
     uint8_t data[8];
     std::fill(std::begin(data), std::end(data), 0xEE);
-    for (int i = 0; i < ReplyDataSize; ++i) Link_State().ReplyData.Set(i, static_cast<uint8_t>(i + 1));
+    for (int i = 0; i < ReplyDataSize; ++i)
+        Link_State().ReplyData.Set(i, static_cast<uint8_t>(i + 1));
     probe.Answer({0x0F, 0xC1, 0x20}); // cut short
     EXPECT_FALSE(Exchange_Run(30, ReadCtl.data(), 6, 6, 1, data));
     // The data area goes back to the caller even after a time-out.

@@ -25,16 +25,16 @@ class MessageRecorder {
     }
 
   private:
-    static int record(const char*, const char* text, unsigned) {
+    static int record(const char *, const char *text, unsigned) {
         std::lock_guard guard(mutex());
         texts().push_back(text);
         return platform::MsgBox_AnswerOk;
     }
-    static std::mutex& mutex() {
+    static std::mutex &mutex() {
         static std::mutex m;
         return m;
     }
-    static std::vector<std::string>& texts() {
+    static std::vector<std::string> &texts() {
         static std::vector<std::string> t;
         return t;
     }
@@ -42,7 +42,7 @@ class MessageRecorder {
 };
 
 inline void ResetLinkState(int portOpen = 1) {
-    LinkState& s = Link_State();
+    LinkState &s = Link_State();
     s.PortOpen.store(portOpen);
     s.CurrentCommand.store(IdleCommand);
     s.RequestLength.store(0);

@@ -11,13 +11,14 @@ namespace {
 const uint8_t Key[16] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
                          0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
 
-int byteSum(const std::vector<uint8_t>& bytes) {
+int byteSum(const std::vector<uint8_t> &bytes) {
     return static_cast<int>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
 TEST(Scrambler, RoundTripRestoresDataAndSumsOutput) {
     std::vector<uint8_t> data(1000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7 + 3);
     const std::vector<uint8_t> original = data;
 
     int scrambledSum = ScrambleBuffer(data.data(), static_cast<unsigned>(data.size()), Key);
@@ -31,7 +32,8 @@ TEST(Scrambler, RoundTripRestoresDataAndSumsOutput) {
 TEST(Scrambler, DependsOnlyOnPositionInBlockAndKey) {
     std::vector<uint8_t> data(64, 0x5A);
     ScrambleBuffer(data.data(), 64, Key);
-    for (size_t i = 16; i < data.size(); ++i) EXPECT_EQ(data[i], data[i % 16]) << i;
+    for (size_t i = 16; i < data.size(); ++i)
+        EXPECT_EQ(data[i], data[i % 16]) << i;
     // Every key byte is used once per block, so the sixteen positions differ here.
     std::vector<uint8_t> block(data.begin(), data.begin() + 16);
     std::sort(block.begin(), block.end());

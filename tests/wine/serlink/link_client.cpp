@@ -12,32 +12,35 @@ namespace {
 using OpenPortFn = bool (*)(int, int);
 using ClosePortFn = bool (*)();
 using ReconnectFn = bool (*)();
-using SendDataFn = bool (*)(const uint8_t*, int);
-using CommandFn = bool (*)(uint8_t, const uint8_t*, int, int, int, uint8_t*);
-using ReadFn = uint8_t* (*)(uint8_t*, int);
-using ScrambleFn = int (*)(uint8_t*, unsigned, const uint8_t*);
+using SendDataFn = bool (*)(const uint8_t *, int);
+using CommandFn = bool (*)(uint8_t, const uint8_t *, int, int, int, uint8_t *);
+using ReadFn = uint8_t *(*)(uint8_t *, int);
+using ScrambleFn = int (*)(uint8_t *, unsigned, const uint8_t *);
 
 int failures = 0;
 
-void check(bool ok, const char* what) {
+void check(bool ok, const char *what) {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok) ++failures;
+    if (!ok)
+        ++failures;
 }
 
-template <typename Fn> Fn bind(HMODULE library, const char* name) {
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+template <typename Fn> Fn bind(HMODULE library, const char *name) {
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(library, name)));
     check(fn != nullptr, name);
-    if (!fn) std::exit(2);
+    if (!fn)
+        std::exit(2);
     return fn;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     int port = argc > 1 ? std::atoi(argv[1]) : 0;
     HMODULE library = LoadLibraryA("Serlink.dll");
     check(library != nullptr, "LoadLibrary Serlink.dll");
-    if (!library) return 2;
+    if (!library)
+        return 2;
     auto openPort = bind<OpenPortFn>(library, "Open_Port");
     auto closePort = bind<ClosePortFn>(library, "Close_Port");
     auto reconnect = bind<ReconnectFn>(library, "Uart_Reconnect");
@@ -53,7 +56,8 @@ int main(int argc, char** argv) {
         // Retried as the driver does: 20 attempts, 1 ms after each failure.
         for (int attempt = 0; attempt < 20; ++attempt) {
             DWORD start = GetTickCount();
-            if (command(32, request, 6, 6, 1, data)) return data[0] == (address ^ 0xA5);
+            if (command(32, request, 6, 6, 1, data))
+                return data[0] == (address ^ 0xA5);
             std::printf("attempt %d refused after %lu ms, data %02X\n", attempt,
                         GetTickCount() - start, data[0]);
             Sleep(1);
@@ -76,12 +80,14 @@ int main(int argc, char** argv) {
     closePort();
 
     uint8_t image[40];
-    for (int i = 0; i < 40; ++i) image[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 40; ++i)
+        image[i] = static_cast<uint8_t>(i);
     const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     scramble(image, sizeof image, key);
     scramble(image, sizeof image, key);
     bool restored = true;
-    for (int i = 0; i < 40; ++i) restored = restored && image[i] == i;
+    for (int i = 0; i < 40; ++i)
+        restored = restored && image[i] == i;
     check(restored, "EncrypFile round trip");
 
     FreeLibrary(library);
