@@ -41,45 +41,45 @@ TEST(AgInitConnect, ConnectsWithTheSettingsAndAsksTheHostToRefresh) {
 
 TEST(AgInitConnect, ThePortThatDoesNotOpenAnswersOneAndSendsNothing) {
     RecordingHost host;
-    host.OpenPortResult = false;
+    host.Link.OpenPortResult = false;
 
     EXPECT_EQ(AG_Init(AgInit_Connect, nullptr), 1u);
 
-    EXPECT_THAT(host.Commands, IsEmpty());
+    EXPECT_THAT(host.Link.Exchanged, IsEmpty());
     EXPECT_THAT(host.Texts("command"), IsEmpty());
     EXPECT_EQ(LinkOpen, 0);
 }
 
 TEST(AgInitConnect, AnotherChipIsRefusedButStillReleasedAtTheEnd) {
     RecordingHost host;
-    host.ChipStatus = 0x00;
+    host.Link.DataFor[52] = {0x00};
 
     EXPECT_EQ(AG_Init(AgInit_Connect, nullptr), 1u);
     EXPECT_THAT(host.Texts("command"), IsEmpty());
     ASSERT_EQ(host.Boxes.size(), 1u);
     EXPECT_NE(host.Boxes[0].find("Target IC is not QB73K302!"), std::string::npos);
 
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
     AG_Init(AgInit_EndSession, nullptr);
-    EXPECT_THAT(host.Commands, ElementsAre(ReleaseCommand));
+    EXPECT_THAT(host.Link.Exchanged, ElementsAre(ReleaseCommand));
 }
 
 TEST(AgInitSession, EndReleasesOnceWritesTheTextAndTellsTheHostEveryTime) {
     RecordingHost host;
     ASSERT_EQ(AG_Init(AgInit_Connect, nullptr), 0u);
     std::strcpy(reinterpret_cast<char *>(host.TargetRecord) + TargetRecord_OptionText, "stale");
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
 
     EXPECT_EQ(AG_Init(AgInit_EndSession, nullptr), 0u);
     host.PumpPosted();
-    EXPECT_THAT(host.Commands, ElementsAre(ReleaseCommand));
+    EXPECT_THAT(host.Link.Exchanged, ElementsAre(ReleaseCommand));
     EXPECT_EQ(optionTextOf(host), "-S3 -B9600 -O1792");
     EXPECT_THAT(host.Texts("posted 5"), testing::SizeIs(1));
 
     std::strcpy(reinterpret_cast<char *>(host.TargetRecord) + TargetRecord_OptionText, "stale");
     EXPECT_EQ(AG_Init(AgInit_EndSession, nullptr), 0u);
     host.PumpPosted();
-    EXPECT_THAT(host.Commands, ElementsAre(ReleaseCommand)); // nothing more sent
+    EXPECT_THAT(host.Link.Exchanged, ElementsAre(ReleaseCommand)); // nothing more sent
     EXPECT_EQ(optionTextOf(host), "-S3 -B9600 -O1792");
     EXPECT_THAT(host.Texts("posted 5"), testing::SizeIs(2));
 }
@@ -109,13 +109,13 @@ TEST(AgInitSession, AConnectAfterTheEndStartsAFreshSession) {
 TEST(AgInitReset, RunsThenStopsTheTargetAndAsksTheHostToRefresh) {
     RecordingHost host;
     AG_Init(AgInit_Connect, nullptr);
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
     host.Events.clear();
     Driver.HistoryCount = 5;
 
     EXPECT_EQ(AG_Init(AgInit_ResetTarget, nullptr), 0u);
 
-    EXPECT_THAT(host.Commands, ElementsAre(RunCommand, StopCommand));
+    EXPECT_THAT(host.Link.Exchanged, ElementsAre(RunCommand, StopCommand));
     EXPECT_THAT(host.Texts("command"), ElementsAre("U $\n"));
     EXPECT_EQ(Driver.HistoryCount, 0u);
 }
@@ -124,17 +124,17 @@ TEST(AgInitReset, DoesNothingWithoutAWindowOrAfterTheEnd) {
     RecordingHost host;
     AG_Init(AgInit_Connect, nullptr);
     AG_Init(AgInit_EndSession, nullptr);
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
     host.Events.clear();
 
     EXPECT_EQ(AG_Init(AgInit_ResetTarget, nullptr), 0u);
-    EXPECT_THAT(host.Commands, IsEmpty());
+    EXPECT_THAT(host.Link.Exchanged, IsEmpty());
     EXPECT_THAT(host.Texts("command"), IsEmpty());
 
     Driver.SessionEnded = 0;
     AG_Init(AgInit_HostWindow, nullptr);
     EXPECT_EQ(AG_Init(AgInit_ResetTarget, nullptr), 0u);
-    EXPECT_THAT(host.Commands, IsEmpty());
+    EXPECT_THAT(host.Link.Exchanged, IsEmpty());
 }
 
 TEST(AgInitFeatures, EveryQueryAnswersItsBitAndConnectClearsThem) {
@@ -156,10 +156,10 @@ TEST(AgInitFeatures, EveryQueryAnswersItsBitAndConnectClearsThem) {
 TEST(AgInitCodes, OnlyTheLowSixteenBitsCountAndUnknownCodesDoNothing) {
     RecordingHost host;
     EXPECT_EQ(AG_Init(0x12340000u | AgInit_Connect, nullptr), 0u);
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
     for (uint32_t code : {0x0000u, 0x0500u, 0x0FFFu, 0x0401u, 0x0301u, 0x0316u})
         EXPECT_EQ(AG_Init(code, nullptr), 0u) << code;
-    EXPECT_THAT(host.Commands, IsEmpty());
+    EXPECT_THAT(host.Link.Exchanged, IsEmpty());
     EXPECT_EQ(Driver.SessionEnded, 0);
 }
 

@@ -43,34 +43,14 @@ int onMessageBox(const char *caption, const char *text, unsigned /*style*/) {
     return platform::MsgBox_AnswerOk;
 }
 
-bool openPort(int, int) { return current->OpenPortResult; }
-bool closePort() { return true; }
-bool sendData(const uint8_t *, int) { return true; }
-bool reconnect() { return true; }
-uint8_t *readNothing(uint8_t *destination, int) { return destination; }
-int encrypt(uint8_t *, unsigned, const uint8_t *) { return 0; }
-
-// Answers as the probe would for what connect looks at; every other reply carries 0.
-bool exchange(uint8_t command, const uint8_t *, int, int, int, uint8_t *replyData) {
-    current->Commands.push_back(command);
-    std::memset(replyData, 0, 8);
-    if (command == 52)
-        replyData[0] = current->ChipStatus; // chip status
-    if (command == 28) {                    // breakpoint register
-        replyData[0] = static_cast<uint8_t>(current->BreakpointReadBack >> 8);
-        replyData[1] = static_cast<uint8_t>(current->BreakpointReadBack);
-    }
-    return true;
-}
-
 } // namespace
 
 RecordingHost::RecordingHost() {
     current = this;
     Driver = DriverState{};
     LinkOpen = 0;
-    link_ = {openPort, closePort, exchange, readNothing, sendData, reconnect, encrypt};
-    Link_UseEntryPoints(&link_);
+    Link.DataFor[52] = {0x80};       // chip status: the QB73K302
+    Link.DataFor[28] = {0x08, 0x00}; // the breakpoint slot reads back what connect wrote
     previousSink_ = platform::Ui_SetMessageSink(onMessageBox);
     Window = platform::Ui_CreateHostWindow(onMessage, this);
     AG_Init(AgInit_HostWindow, Window);
@@ -83,7 +63,6 @@ RecordingHost::RecordingHost() {
 RecordingHost::~RecordingHost() {
     platform::Ui_DestroyHostWindow(Window);
     platform::Ui_SetMessageSink(previousSink_);
-    Link_UseEntryPoints(nullptr);
     Driver = DriverState{};
     LinkOpen = 0;
     current = nullptr;

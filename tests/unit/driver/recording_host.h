@@ -1,9 +1,8 @@
-// A debugger host and an emulator link in miniature: the host records what the driver
-// sends it, the link records the command id of every exchange and answers like a
-// QB73K302 probe.
+// A debugger host in miniature that records what the driver sends it, over the scripted
+// link, which answers connect like a QB73K302 probe.
 #pragma once
 
-#include "driver/ice/link_binding.h"
+#include "fake_link.h"
 #include "platform/ui.h"
 
 #include <cstdint>
@@ -26,17 +25,13 @@ class RecordingHost {
     std::vector<std::string> Texts(const std::string &kind) const;
 
     std::vector<HostEvent> Events;
-    std::vector<uint8_t> Commands;  // command ids exchanged with the probe
     std::vector<std::string> Boxes; // message boxes as "caption|text"
-    bool OpenPortResult = true;
-    uint8_t ChipStatus = 0x80;
-    uint16_t BreakpointReadBack = 0x0800;
+    FakeLink Link;
 
     platform::WindowHandle Window = nullptr;
     uint8_t TargetRecord[4096] = {};
 
   private:
-    LinkEntryPoints link_{};
     platform::MessageSink previousSink_ = nullptr;
 };
 

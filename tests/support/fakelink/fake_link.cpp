@@ -61,6 +61,8 @@ bool FakeLink::command(uint8_t command, const uint8_t *request, int requestLengt
                        int copyFlag, uint8_t *replyData) {
     FakeLink &link = *current;
     ++link.Attempts;
+    if (link.OnExchange)
+        link.OnExchange(command);
     FakeAnswer answer;
     if (!link.script_.empty()) {
         answer = link.script_.front();
@@ -73,6 +75,7 @@ bool FakeLink::command(uint8_t command, const uint8_t *request, int requestLengt
             replyData[i] = link.StaleByte;
         return false;
     }
+    link.Exchanged.push_back(command);
     link.Calls.push_back(std::to_string(command) + ": " + hex(request, requestLength) + " /" +
                          std::to_string(replyLength) + (copyFlag ? " copy" : ""));
     if (copyFlag)

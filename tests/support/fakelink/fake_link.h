@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ class FakeLink {
     // "Open_Port 3 115200", "Uart_SendDataA 00 FF", "Uart_Reconnect", or an exchange as
     // "<command>: <frame bytes> /<reply length>" with " copy" when the flag is set.
     std::vector<std::string> Calls;
+    std::vector<uint8_t> Exchanged; // command ids of the answered exchanges
     int Attempts = 0;
+    // Runs before each attempt is answered: a host re-entering the driver, say.
+    std::function<void(uint8_t command)> OnExchange;
 
   private:
     static bool openPort(int port, int baud);
