@@ -41,6 +41,8 @@ void onCallback(uint32_t code, void *data) {
 
 int onMessageBox(const char *caption, const char *text, unsigned /*style*/) {
     current->Boxes.push_back(std::string(caption) + "|" + text);
+    if (current->OnMessageBox)
+        current->OnMessageBox();
     return platform::MsgBox_AnswerOk;
 }
 

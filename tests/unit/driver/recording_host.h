@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ class RecordingHost {
     std::vector<std::string> Texts(const std::string &kind) const;
 
     std::vector<HostEvent> Events;
-    std::vector<std::string> Boxes; // message boxes as "caption|text"
+    std::vector<std::string> Boxes;     // message boxes as "caption|text"
+    std::function<void()> OnMessageBox; // what the host does while a box is open
     FakeLink Link;
 
     platform::WindowHandle Window = nullptr;
