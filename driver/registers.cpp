@@ -136,6 +136,9 @@ uint32_t AG_RegAcc(uint32_t code, uint32_t id, void *value) {
             readRegister(id, value);
             return 0;
         case Regs_CodeWrite:
+            // All registers are written back: a stale image would move the PC and undo the
+            // program's other registers.
+            Regs_Read();
             writeRegister(id, value);
             return 0;
         default:

@@ -6,6 +6,11 @@ __xdata unsigned char result[5];
 
 void use_registers(void) __naked {
     __asm
+        mov sp, #0x40           ; clear of bank 1, which the monitor's pushes would hit
+        mov psw, #0x00
+        mov r0, #0x30
+        mov r1, #0x31
+    _bank0_here::
         mov psw, #0x08          ; bank 1
         mov r0, #0x10
         mov r1, #0x11
