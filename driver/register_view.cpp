@@ -200,9 +200,9 @@ uint32_t RegView_Format(RegViewItem *item, uint32_t code) {
 uint32_t RegView_Write(RegViewItem *item, const void *value) {
     if (Driver.SessionEnded || Driver.TargetRunning)
         return 0;
-    Export_Begin();
     if (!change(item->Id, value))
         return 0;
+    Export_Begin();
     Regs_Write(Driver.RegisterView);
     Export_End();
     return 1;

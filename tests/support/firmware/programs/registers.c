@@ -4,6 +4,7 @@
 
 __xdata unsigned char result[5];
 
+/* clang-format off */
 void use_registers(void) __naked {
     __asm
         mov sp, #0x40           ; clear of bank 1, which the monitor's pushes would hit
@@ -49,6 +50,8 @@ void use_registers(void) __naked {
         sjmp _done
     __endasm;
 }
+
+/* clang-format on */
 
 void main(void) {
     use_registers();
