@@ -22,11 +22,11 @@ int main(int argc, char **argv) {
     HostOptions options;
     std::string error;
     if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "qbhost: %s\n%s", error.c_str(), CommandLine_Usage);
+        std::fprintf(stderr, "qbhost: %s\n(qbhost --help lists the commands)\n", error.c_str());
         return 2;
     }
     if (options.ShowHelp) {
-        std::fputs(CommandLine_Usage, stdout);
+        std::fputs(CommandLine_Usage().c_str(), stdout);
         return 0;
     }
     const std::string driverFile =
