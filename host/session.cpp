@@ -33,6 +33,7 @@ bool Session::connect() {
                   static_cast<int>(options_.Baud), static_cast<int>(options_.Options));
     host_.SetOptionText(optionText);
     host_.Bind(driver_);
+    bound_ = true;
     std::printf("connecting: %s\n", optionText);
     std::fflush(stdout);
     connected_ = driver_.AG_Init(AgInit_Connect, nullptr) == 0;
@@ -61,13 +62,14 @@ bool Session::Run(const PreparedCommand &command) {
 }
 
 void Session::End() {
-    if (!connected_)
+    // Also after a failed connect, as the debugger host ends every session it began.
+    if (!bound_)
         return;
     driver_.AG_Init(AgInit_EndSession, nullptr);
     host_.PumpMessages();
     std::printf("option text: %s\n", host_.OptionText().c_str());
     std::fflush(stdout);
-    connected_ = false;
+    bound_ = connected_ = false;
 }
 
 namespace {

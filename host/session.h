@@ -33,6 +33,7 @@ class Session {
     const DriverEntryPoints &driver_;
     const HostOptions &options_;
     HostSide host_;
+    bool bound_ = false;
     bool connected_ = false;
     bool broken_ = false;
 };
