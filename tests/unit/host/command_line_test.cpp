@@ -20,8 +20,8 @@ std::vector<std::string> wordsOf(const HostOptions &options) {
 }
 
 TEST(CommandLine, GlobalOptionsComeFirst) {
-    const HostOptions options =
-        parsed({"--port", "3", "--baud", "0x2580", "--options", "1793", "--driver", "d.so", "regs"});
+    const HostOptions options = parsed(
+        {"--port", "3", "--baud", "0x2580", "--options", "1793", "--driver", "d.so", "regs"});
     EXPECT_EQ(options.Port, 3);
     EXPECT_EQ(options.Baud, 9600);
     EXPECT_EQ(options.Options, 1793);
@@ -35,8 +35,8 @@ TEST(CommandLine, WithoutCommandsOnlyConnects) {
 }
 
 TEST(CommandLine, ArgumentsRunToTheNextCommandWord) {
-    EXPECT_EQ(wordsOf(parsed({"write", "X:0", "1", "2", "read", "X:0", "2", "regs", "reg", "a",
-                              "1", "breaks"})),
+    EXPECT_EQ(wordsOf(parsed({"write", "X:0", "1", "2", "read", "X:0", "2", "regs", "reg", "a", "1",
+                              "breaks"})),
               (std::vector<std::string>{"write", "read", "regs", "reg", "breaks"}));
 }
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"break", "C:0x10000"}, "break: bad address 'C:0x10000'"},
         RefusedCase{{"break", "0x10", "--count", "-1"}, "break: bad count '-1' (1 or more)"},
         RefusedCase{{"break", "0x10", "--command"}, "break: --command needs a value"},
-        RefusedCase{{"go", "0x10", "0x20"}, "unknown command 'go'"},
+        RefusedCase{{"peek", "XDATA", "0"}, "unknown command 'peek'"},
         RefusedCase{{"help", "me"}, "help: takes no arguments"}));
 
 struct AddressCase {

@@ -26,11 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"break 0x10 --command \"echo hi\"",
                               {"break", "0x10", "--command", "echo hi"}},
                     SplitCase{"a\"b c\"d", {"ab cd"}}, SplitCase{"\"\" x", {"", "x"}},
-                    SplitCase{"'it''s' ok", {"its", "ok"}},
-                    SplitCase{"'a \\\" b'", {"a \\\" b"}},
+                    SplitCase{"'it''s' ok", {"its", "ok"}}, SplitCase{"'a \\\" b'", {"a \\\" b"}},
                     SplitCase{"\"say \\\"hi\\\" \\\\ \\n\"", {"say \"hi\" \\ \\n"}},
-                    SplitCase{"a\\ b c", {"a b", "c"}},
-                    SplitCase{"# only a comment", {}},
+                    SplitCase{"a\\ b c", {"a b", "c"}}, SplitCase{"# only a comment", {}},
                     SplitCase{"regs # the window", {"regs"}},
                     SplitCase{"echo a#b \"#c\"", {"echo", "a#b", "#c"}}));
 
