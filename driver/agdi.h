@@ -59,6 +59,11 @@ constexpr uint32_t GoStep_Step = 2;
 constexpr uint32_t GoStep_GoUntil = 3;
 constexpr uint32_t GoStep_Go = 4;
 
+// AG_HistFunc codes.
+constexpr uint32_t HistFunc_Walk = 0;
+constexpr uint32_t HistFunc_Entry = 1;
+constexpr uint32_t HistFunc_Count = 3;
+
 struct MemAddrRecord;
 struct MemAttRecord;
 struct HostBreakpoint;
@@ -83,4 +88,10 @@ AGDI_API uint32_t AG_BpInfo(uint32_t code, uint32_t *address);
 // A breakpoint record set, cleared or checked; the record, or null when refused.
 AGDI_API HostBreakpoint *AG_BreakFunc(uint32_t code, uint32_t ignored, uint32_t *address,
                                       HostBreakpoint *record);
+// Stop (answers 1), step count instructions, go until the code address, or go.
+AGDI_API uint32_t AG_GoStep(uint32_t code, uint32_t count, uint32_t *address);
+// Code 1 hands the host five words (message 3).
+AGDI_API uint32_t AG_Serial(uint32_t code, uint32_t first, uint32_t second, uint32_t third);
+// The execution history, which stays empty.
+AGDI_API uint32_t AG_HistFunc(uint32_t code, uint32_t index, uint32_t direction);
 }

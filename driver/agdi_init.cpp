@@ -16,6 +16,10 @@ uint32_t connect() {
     Driver.SessionEnded = 0;
     Driver.FeatureFlags &= ~FeatureFlags_QueryBits;
     Driver.DownloadOutputFlag = 0;
+    // A go that ended with the session left its arming behind; every slot is cleared below.
+    Driver.ArmDepth = 0;
+    Driver.CondBpCount1 = 0;
+    Driver.CondBpCount2 = 0;
     Shadow_BuildConnectMap();
     const int result = Link_Open();
     if (result == 0) {

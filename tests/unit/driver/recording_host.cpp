@@ -6,11 +6,19 @@
 #include "driver/ice/ice.h"
 #include "driver/shadow.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 RecordingHost *current = nullptr;
+
+std::string serialText(const uint32_t *words) {
+    char text[64];
+    std::snprintf(text, sizeof text, "serial %x %x %x %x %x", words[0], words[1], words[2],
+                  words[3], words[4]);
+    return text;
+}
 
 intptr_t onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second) {
     auto *host = static_cast<RecordingHost *>(context);
@@ -21,8 +29,12 @@ intptr_t onMessage(void *context, uint32_t message, uintptr_t first, intptr_t se
         host->Events.push_back({"output", text});
     else if (first == HostMessage_DownloadOutput)
         host->Events.push_back({"download", text});
+    else if (first == HostMessage_Serial)
+        host->Events.push_back({serialText(reinterpret_cast<const uint32_t *>(second)), ""});
     else
         host->Events.push_back({"posted " + std::to_string(first), ""});
+    if (first != HostMessage_SessionEnded && host->OnOwnMessage)
+        host->OnOwnMessage(first);
     return 0;
 }
 

@@ -10,11 +10,16 @@ void tick(void) {
     calls++;
 }
 
+/* Reached once, after the fifth tick. */
+void milestone(void) { P1 = 0xFF; }
+
 void main(void) {
     counter = 0;
     calls = 0;
     while (1) {
         tick();
         P1 = counter;
+        if (counter == 5)
+            milestone();
     }
 }
