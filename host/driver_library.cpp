@@ -30,6 +30,7 @@ platform::Lib *DriverLibrary_Load(const std::string &fileName, DriverEntryPoints
                           resolve(library, "AG_MemAcc", &entry->AG_MemAcc, error) &&
                           resolve(library, "AG_BpInfo", &entry->AG_BpInfo, error) &&
                           resolve(library, "AG_BreakFunc", &entry->AG_BreakFunc, error) &&
+                          resolve(library, "AG_GoStep", &entry->AG_GoStep, error) &&
                           resolve(library, "ICE_IsRY", &entry->ICE_IsRY, error) &&
                           resolve(library, "ICE_IsINT", &entry->ICE_IsINT, error) &&
                           resolve(library, "ICE_IsRESET", &entry->ICE_IsRESET, error) &&

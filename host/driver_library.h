@@ -13,6 +13,7 @@ struct DriverEntryPoints {
     decltype(&::AG_MemAcc) AG_MemAcc;
     decltype(&::AG_BpInfo) AG_BpInfo;
     decltype(&::AG_BreakFunc) AG_BreakFunc;
+    decltype(&::AG_GoStep) AG_GoStep;
     decltype(&::ICE_IsRY) ICE_IsRY;
     decltype(&::ICE_IsINT) ICE_IsINT;
     decltype(&::ICE_IsRESET) ICE_IsRESET;

@@ -1,6 +1,7 @@
 #include "host/host_side.h"
 
 #include "driver/host_records.h"
+#include "host/interrupt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@ namespace {
 
 // The window message number this host gives the driver.
 constexpr uint32_t DriverMessage = platform::Ui_FirstHostMessage + 1;
+// The stop request of a Ctrl-C, answered on the thread that runs the go.
+constexpr uint32_t StopMessage = platform::Ui_FirstHostMessage + 2;
 // Room for the option text and the image base name behind it.
 constexpr size_t TargetRecordSize = TargetRecord_ImageBaseName + 1024;
 constexpr size_t OptionTextSize = TargetRecord_ImageBaseName - TargetRecord_OptionText;
@@ -59,6 +62,7 @@ std::string HostSide::OptionText() const {
 }
 
 void HostSide::Bind(const DriverEntryPoints &driver) {
+    driver_ = &driver;
     driver.AG_Init(AgInit_HostWindow, window_);
     driver.AG_Init(AgInit_HostMessage, reinterpret_cast<void *>(uintptr_t{DriverMessage}));
     driver.AG_Init(AgInit_HostCallback, reinterpret_cast<void *>(onCallback));
@@ -74,6 +78,22 @@ bool HostSide::PumpMessages() {
     while (platform::Ui_PumpMessage(window_)) {
     }
     return sessionEnded_;
+}
+
+bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address) {
+    const bool go = code == GoStep_Go || code == GoStep_GoUntil;
+    stopRequested_ = false;
+    inGo_ = go;
+    if (go)
+        Interrupt_BeginGo(window_, StopMessage);
+    driver_->AG_GoStep(code, count, address);
+    if (go)
+        Interrupt_EndGo();
+    inGo_ = false;
+    // A request that came as the go ended finds none, and is dropped: it must not cancel
+    // the next one.
+    PumpMessages();
+    return stopRequested_;
 }
 
 void HostSide::print(const char *text) {
@@ -111,6 +131,11 @@ void HostSide::onCallback(uint32_t code, void *data) {
 
 intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second) {
     auto *host = static_cast<HostSide *>(context);
+    if (message == StopMessage && host->inGo_) {
+        host->stopRequested_ = true;
+        host->driver_->AG_GoStep(GoStep_Stop, 0, nullptr);
+        return 0;
+    }
     if (message != DriverMessage)
         return 0;
     switch (first) {

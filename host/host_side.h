@@ -33,6 +33,10 @@ class HostSide {
     RegViewHeader *RegisterView() const { return registerView_; }
     BreakpointList &Breakpoints() { return breakpoints_; }
     uint32_t CurrentPC() const { return currentPC_; }
+    // Steps or runs the target (AG_GoStep); a go takes a stop request through the window
+    // while it runs. True when such a request stopped it.
+    bool RunTarget(uint32_t code, uint32_t count, uint32_t *address);
+
     // Set once the driver reported a probe that did not answer; its report is not printed.
     bool ProbeSilent() const { return probeSilent_; }
 
@@ -41,6 +45,7 @@ class HostSide {
     static void onCallback(uint32_t code, void *data);
     void print(const char *text);
 
+    const DriverEntryPoints *driver_ = nullptr;
     platform::WindowHandle window_ = nullptr;
     std::vector<uint8_t> targetRecord_;
     platform::WindowHandle activeDialog_ = nullptr;
@@ -50,5 +55,7 @@ class HostSide {
     void *menuUpdate_ = nullptr;
     RegViewHeader *registerView_ = nullptr;
     bool sessionEnded_ = false;
+    bool inGo_ = false;
+    bool stopRequested_ = false;
     bool probeSilent_ = false;
 };

@@ -1,6 +1,7 @@
 // qbhost: plays the debugger host's side of the driver interface from a command line.
 #include "host/command_line.h"
 #include "host/driver_library.h"
+#include "host/interrupt.h"
 #include "host/session.h"
 #include "platform/ui.h"
 
@@ -18,6 +19,7 @@ int printMessageBox(const char *caption, const char *text, unsigned /*style*/) {
 } // namespace
 
 int main(int argc, char **argv) {
+    Interrupt_StartWatcher();
     platform::Ui_SetMessageSink(printMessageBox);
     HostOptions options;
     std::string error;

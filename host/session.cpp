@@ -1,10 +1,11 @@
 #include "host/session.h"
 
+#include "host/interrupt.h"
+#include "host/line_input.h"
 #include "host/words.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -43,7 +44,7 @@ bool Session::connect() {
 }
 
 bool Session::Run(const PreparedCommand &command) {
-    if (broken_)
+    if (broken_ || Interrupt_QuitRequested())
         return false;
     if (command.Spec->NeedsTarget && !connected_ && !connect()) {
         broken_ = true;
@@ -95,13 +96,18 @@ int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
     Session session(driver, options);
     bool succeeded = true;
     if (options.FromInput) {
+        LineInput_Start();
         std::string line;
-        while (!session.Broken() && std::getline(std::cin, line))
+        while (!session.Broken() && LineInput_Next(&line))
             succeeded = runLine(session, line) && succeeded;
     } else {
         for (const PreparedCommand &command : options.Commands)
             succeeded = session.Run(command) && succeeded;
     }
+    if (Interrupt_QuitRequested())
+        std::fprintf(stderr, "qbhost: interrupted\n");
     session.End();
+    if (Interrupt_QuitRequested())
+        return ExitStatus_Interrupted;
     return succeeded && !session.Broken() ? 0 : 1;
 }

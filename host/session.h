@@ -38,6 +38,9 @@ class Session {
     bool broken_ = false;
 };
 
+// The exit status after a Ctrl-C that ended qbhost, as a shell reports it.
+constexpr int ExitStatus_Interrupted = 130;
+
 // Runs the commands of the command line, or of standard input, in one session. Exit
 // status: 0 when every command succeeded, 1 otherwise.
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options);

@@ -20,3 +20,8 @@ CommandAction Registers_PrepareSet(const CommandArguments &arguments, std::strin
 CommandAction Breakpoints_PrepareBreak(const CommandArguments &arguments, std::string *error);
 CommandAction Breakpoints_PrepareDelete(const CommandArguments &arguments, std::string *error);
 CommandAction Breakpoints_PrepareList(const CommandArguments &arguments, std::string *error);
+
+// execution_commands.cpp
+CommandAction Execution_PrepareStep(const CommandArguments &arguments, std::string *error);
+CommandAction Execution_PrepareGo(const CommandArguments &arguments, std::string *error);
+CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::string *error);

@@ -2,6 +2,7 @@
 #include "driver/memory.h"
 #include "host/arguments.h"
 #include "host/commands/commands.h"
+#include "host/interrupt.h"
 #include "host/session.h"
 
 #include <cstdio>
@@ -12,6 +13,8 @@ constexpr uint32_t BytesPerLine = 16;
 
 bool read(Session &session, const TargetAddress &start, uint32_t count) {
     for (uint32_t done = 0; done < count; done += BytesPerLine) {
+        if (Interrupt_QuitRequested())
+            return false;
         const uint32_t length = count - done < BytesPerLine ? count - done : BytesPerLine;
         const TargetAddress address{start.Space, start.Offset + done};
         uint8_t bytes[BytesPerLine] = {};
