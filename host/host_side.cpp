@@ -80,12 +80,17 @@ bool HostSide::PumpMessages() {
     return sessionEnded_;
 }
 
-bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address) {
+bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address,
+                         const char *announcement) {
     const bool go = code == GoStep_Go || code == GoStep_GoUntil;
     stopRequested_ = false;
     inGo_ = go;
     if (go)
         Interrupt_BeginGo(window_, StopMessage);
+    if (announcement) {
+        std::printf("%s\n", announcement);
+        std::fflush(stdout);
+    }
     driver_->AG_GoStep(code, count, address);
     if (go)
         Interrupt_EndGo();

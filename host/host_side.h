@@ -34,8 +34,9 @@ class HostSide {
     BreakpointList &Breakpoints() { return breakpoints_; }
     uint32_t CurrentPC() const { return currentPC_; }
     // Steps or runs the target (AG_GoStep); a go takes a stop request through the window
-    // while it runs. True when such a request stopped it.
-    bool RunTarget(uint32_t code, uint32_t count, uint32_t *address);
+    // from the moment its announcement (or null) is printed. True when such a request
+    // stopped it.
+    bool RunTarget(uint32_t code, uint32_t count, uint32_t *address, const char *announcement);
 
     // Set once the driver reported a probe that did not answer; its report is not printed.
     bool ProbeSilent() const { return probeSilent_; }

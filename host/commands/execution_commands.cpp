@@ -24,13 +24,15 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     window.FormatAll();
     if (!session.Answered())
         return false;
+    std::string announcement;
     if (code == GoStep_GoUntil)
-        std::printf("running until %s (Ctrl-C stops it)\n",
-                    Address_Text(TargetAddress{&Space_Code, untilAddress & 0xFFFF}).c_str());
+        announcement = "running until " +
+                       Address_Text(TargetAddress{&Space_Code, untilAddress & 0xFFFF}) +
+                       " (Ctrl-C stops it)";
     else if (code == GoStep_Go)
-        std::printf("running (Ctrl-C stops it)\n");
-    std::fflush(stdout);
-    const bool stopped = session.Host().RunTarget(code, count, &untilAddress);
+        announcement = "running (Ctrl-C stops it)";
+    const bool stopped = session.Host().RunTarget(
+        code, count, &untilAddress, announcement.empty() ? nullptr : announcement.c_str());
     if (Interrupt_QuitRequested() || !session.Answered())
         return false;
     if (stopped)

@@ -34,6 +34,22 @@ has() { grep -qxF -- "$2" "$work/$1" || fail "$1 lacks the line '$2'"; }
 lacks() { ! grep -qF -- "$2" "$work/$1" || fail "$1 has '$2'"; }
 pc_line() { grep -E '^PC  \$ ' "$work/out" | tail -1; }
 
+# Builds ticker.c; sets tick and main to their code addresses (four hex digits).
+build_ticker() {
+  command -v sdcc >/dev/null || { echo "FAIL ($case): sdcc is missing"; exit 1; }
+  (cd "$work" && sdcc -mmcs51 -o ticker.hex "$here/ticker.c" >/dev/null) || fail "sdcc failed"
+  tick=$(awk '$1 == "C:" && $3 == "_tick" { print substr($2, 5); exit }' "$work/ticker.map")
+  main=$(awk '$1 == "C:" && $3 == "_main" { print substr($2, 5); exit }' "$work/ticker.map")
+  [ -n "$tick" ] && [ -n "$main" ] || fail "no _tick or _main in ticker.map"
+}
+
+# wait_for FILE PATTERN: bounded wait for a line of qbhost's output.
+wait_for() {
+  local _
+  for _ in $(seq 300); do grep -qE -- "$2" "$work/$1" && return 0; sleep 0.05; done
+  fail "no line matching '$2' in time"
+}
+
 case $case in
 connect)
   start_sim
@@ -125,6 +141,51 @@ silent-probe)
   lacks out "X:0x"
   lacks out "*** Error"
   lacks err "regs"
+  ;;
+execution)
+  # A pass count, a breakpoint command shown and run past, a step, a go until an address.
+  build_ticker
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 break C:0x$tick --count 2 go read D:0x40 regs step \
+    break 0x$main --command "echo loop" go C:0x$tick read D:0x40 breaks
+  [ "$(grep -c "^PC: 0x$tick\$" "$work/out")" = 2 ] || fail "expected two stops at tick"
+  has out "D:0x40  01"
+  has out "D:0x40  02"
+  has out "PC  \$   C:0x$tick"
+  has out "command: echo loop"
+  has out "running until C:0x$tick (Ctrl-C stops it)"
+  grep -A1 '^PC  \$ ' "$work/out" | grep -q '^LPC' || fail "regs lacks the window"
+  # After the step: a PC off tick, and the window's changes with it.
+  sed -n '/^cy /,$p' "$work/out" | grep -m1 '^PC: ' | grep -vq "^PC: 0x$tick\$" ||
+    fail "the step did not move the PC"
+  has out "C:0x$tick  enabled  count 1"
+  ;;
+interrupt)
+  # Ctrl-C stops a free run and the session goes on; the next one ends qbhost, link released.
+  build_ticker
+  start_sim --hex "$work/ticker.hex"
+  mkfifo "$work/in"
+  set -m # a job of its own, so that SIGINT is not ignored in it
+  ( cd "$work" && SERLINK_COM1=$work/pty exec "$qbhost" - <"$work/in" >"$work/out" 2>"$work/err" ) &
+  host_pid=$!
+  set +m
+  exec 7>"$work/in"
+  echo go >&7
+  wait_for out '^running'
+  kill -INT "$host_pid"
+  wait_for out '^PC: '
+  echo "read D:0x40" >&7
+  wait_for out '^D:0x40  '
+  has out "stopped"
+  kill -INT "$host_pid"
+  for _ in $(seq 300); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$host_pid" 2>/dev/null && { kill -KILL "$host_pid"; fail "qbhost did not end"; }
+  wait "$host_pid"
+  status=$?
+  exec 7>&-
+  [ "$status" = 130 ] || fail "exit status $status, expected 130"
+  has err "qbhost: interrupted"
+  has out "session ended"
   ;;
 reset)
   start_sim
