@@ -5,6 +5,8 @@
 #   qbsim_stop                                    end it (safe to call twice)
 #   qbhost_native QBHOST [ARG...]                 qbhost with COM1 at the pty, in WORKDIR
 #   qbhost_wine QBHOST.EXE COM [ARG...]           qbhost.exe under wine64, COM at the pty
+#   sdcc_build SOURCE.c WORKDIR                   WORKDIR/SOURCE.hex and .map, by SDCC
+#   sdcc_symbol MAPFILE NAME                      code address of NAME, four hex digits
 #
 # Every wait is bounded; qbhost runs under a time limit (QBHOST_TIMEOUT, 60 s).
 
@@ -57,4 +59,18 @@ qbhost_wine() {
   ln -sfn "$pts" "$prefix/ports/com$com" || { echo "cannot map COM$com" >&2; return 1; }
   (cd "$qbsim_work" &&
     timeout "${QBHOST_TIMEOUT:-120}" "$qbsim_lib_root/scripts/wine-run" "$qbhost" --port "$com" "$@")
+}
+
+sdcc_build() {
+  command -v sdcc >/dev/null || { echo "sdcc is missing (scripts/bootstrap installs it)" >&2; return 1; }
+  local name
+  name=$(basename "$1" .c)
+  (cd "$2" && sdcc -mmcs51 -o "$name.hex" "$1" >/dev/null)
+}
+
+sdcc_symbol() {
+  local address
+  address=$(awk -v name="_$2" '$1 == "C:" && $3 == name { print substr($2, 5); exit }' "$1")
+  [ -n "$address" ] || { echo "no $2 in $1" >&2; return 1; }
+  echo "$address"
 }

@@ -36,11 +36,9 @@ pc_line() { grep -E '^PC  \$ ' "$work/out" | tail -1; }
 
 # Builds ticker.c; sets tick and main to their code addresses (four hex digits).
 build_ticker() {
-  command -v sdcc >/dev/null || { echo "FAIL ($case): sdcc is missing"; exit 1; }
-  (cd "$work" && sdcc -mmcs51 -o ticker.hex "$here/ticker.c" >/dev/null) || fail "sdcc failed"
-  tick=$(awk '$1 == "C:" && $3 == "_tick" { print substr($2, 5); exit }' "$work/ticker.map")
-  main=$(awk '$1 == "C:" && $3 == "_main" { print substr($2, 5); exit }' "$work/ticker.map")
-  [ -n "$tick" ] && [ -n "$main" ] || fail "no _tick or _main in ticker.map"
+  sdcc_build "$here/ticker.c" "$work" || fail "cannot build ticker.c"
+  tick=$(sdcc_symbol "$work/ticker.map" tick) && main=$(sdcc_symbol "$work/ticker.map" main) ||
+    fail "ticker.map lacks a symbol"
 }
 
 # wait_for FILE PATTERN: bounded wait for a line of qbhost's output.

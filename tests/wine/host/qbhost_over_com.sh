@@ -44,6 +44,19 @@ memory-and-registers)
   has out "dptr    0x1234"
   has out "PC  \$   C:0x0001"
   ;;
+execution)
+  # A scripted run: break, go, regs, step, go until an address.
+  sdcc_build "$root/tests/integration/host/ticker.c" "$work" || fail "cannot build ticker.c"
+  tick=$(sdcc_symbol "$work/ticker.map" tick) || fail "no tick"
+  main=$(sdcc_symbol "$work/ticker.map" main) || fail "no main"
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 break C:0x$tick go regs step delete 0x$tick go C:0x$main read D:0x40
+  has out "PC: 0x$tick"
+  has out "PC  \$   C:0x$tick"
+  has out "PC: 0x$main"
+  has out "running until C:0x$main (Ctrl-C stops it)"
+  has out "D:0x40  01"
+  ;;
 other-chip)
   start_sim --other-chip
   run_host 1 connect
