@@ -1,31 +1,27 @@
-// qbhost's command line: the session's settings and the commands to run in it.
+// qbhost's command line: global options, then the commands to run in one session, or -
+// to read them from standard input.
 #pragma once
+
+#include "host/command_table.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class CommandKind { Connect, Peek, Poke, Reset };
-
-struct HostCommand {
-    CommandKind Kind = CommandKind::Connect;
-    std::string Space; // "SFR", "IDATA" or "XDATA"
-    uint32_t Address = 0;
-    uint32_t Count = 1;         // peek
-    std::vector<uint8_t> Bytes; // poke
-};
-
 struct HostOptions {
     bool ShowHelp = false;
+    bool FromInput = false; // commands come from standard input, one per line
     std::string DriverFile; // empty: the driver built beside qbhost
     int32_t Port = 1;
     int32_t Baud = 115200;
     int32_t Options = 0x700;
-    std::vector<HostCommand> Commands; // at least one
+    std::vector<PreparedCommand> Commands;
 };
 
-extern const char *const CommandLine_Usage;
+// The usage text of --help: the global options and the command list.
+std::string CommandLine_Usage();
 
-// False with a one-line reason when the arguments are not understood.
+// False with a one-line reason when the arguments are not understood. Without commands
+// the session only connects.
 bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *options,
                        std::string *error);

@@ -27,13 +27,15 @@ platform::Lib *DriverLibrary_Load(const std::string &fileName, DriverEntryPoints
     }
     const bool complete = resolve(library, "AG_Init", &entry->AG_Init, error) &&
                           resolve(library, "EnumUv351", &entry->EnumUv351, error) &&
+                          resolve(library, "AG_MemAcc", &entry->AG_MemAcc, error) &&
+                          resolve(library, "AG_BpInfo", &entry->AG_BpInfo, error) &&
+                          resolve(library, "AG_BreakFunc", &entry->AG_BreakFunc, error) &&
+                          resolve(library, "AG_GoStep", &entry->AG_GoStep, error) &&
                           resolve(library, "ICE_IsRY", &entry->ICE_IsRY, error) &&
                           resolve(library, "ICE_IsINT", &entry->ICE_IsINT, error) &&
                           resolve(library, "ICE_IsRESET", &entry->ICE_IsRESET, error) &&
                           resolve(library, "ICE_IsEnterICE", &entry->ICE_IsEnterICE, error) &&
-                          resolve(library, "ICE_ReadPC", &entry->ICE_ReadPC, error) &&
-                          resolve(library, "ICE_ReadMem", &entry->ICE_ReadMem, error) &&
-                          resolve(library, "ICE_WriteMem", &entry->ICE_WriteMem, error);
+                          resolve(library, "ICE_ReadPC", &entry->ICE_ReadPC, error);
     if (!complete) {
         platform::Lib_Free(library);
         return nullptr;

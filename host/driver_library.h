@@ -10,13 +10,15 @@
 struct DriverEntryPoints {
     decltype(&::AG_Init) AG_Init;
     decltype(&::EnumUv351) EnumUv351;
+    decltype(&::AG_MemAcc) AG_MemAcc;
+    decltype(&::AG_BpInfo) AG_BpInfo;
+    decltype(&::AG_BreakFunc) AG_BreakFunc;
+    decltype(&::AG_GoStep) AG_GoStep;
     decltype(&::ICE_IsRY) ICE_IsRY;
     decltype(&::ICE_IsINT) ICE_IsINT;
     decltype(&::ICE_IsRESET) ICE_IsRESET;
     decltype(&::ICE_IsEnterICE) ICE_IsEnterICE;
     decltype(&::ICE_ReadPC) ICE_ReadPC;
-    decltype(&::ICE_ReadMem) ICE_ReadMem;
-    decltype(&::ICE_WriteMem) ICE_WriteMem;
 };
 
 // The file loaded when none is named: found as the system's loader finds libraries, and

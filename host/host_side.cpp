@@ -1,6 +1,7 @@
 #include "host/host_side.h"
 
 #include "driver/host_records.h"
+#include "host/interrupt.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +10,16 @@ namespace {
 
 // The window message number this host gives the driver.
 constexpr uint32_t DriverMessage = platform::Ui_FirstHostMessage + 1;
+// The stop request of a Ctrl-C, answered on the thread that runs the go.
+constexpr uint32_t StopMessage = platform::Ui_FirstHostMessage + 2;
 // Room for the option text and the image base name behind it.
 constexpr size_t TargetRecordSize = TargetRecord_ImageBaseName + 1024;
 constexpr size_t OptionTextSize = TargetRecord_ImageBaseName - TargetRecord_OptionText;
+// How the driver starts its report of exchanges that went unanswered.
+constexpr char SilentProbeReport[] = "*** Error: the probe on COM";
+
+// The callback carries no context: it reaches the one host side of the process.
+HostSide *callbackHost = nullptr;
 
 void printProgress(const ProgressRecord &progress) {
     switch (progress.Kind) {
@@ -29,33 +37,15 @@ void printProgress(const ProgressRecord &progress) {
     }
 }
 
-void onCallback(uint32_t code, void *data) {
-    switch (code) {
-    case HostCallback_Progress:
-        if (data)
-            printProgress(*static_cast<const ProgressRecord *>(data));
-        break;
-    case HostCallback_RegisterView:
-        std::printf("register window handed over\n");
-        break;
-    case HostCallback_Command:
-        if (data)
-            std::printf("command: %s", static_cast<const char *>(data));
-        break;
-    default:
-        std::printf("callback %u\n", static_cast<unsigned>(code));
-        break;
-    }
-    std::fflush(stdout);
-}
-
 } // namespace
 
 HostSide::HostSide() : targetRecord_(TargetRecordSize, 0) {
     window_ = platform::Ui_CreateHostWindow(onMessage, this);
+    callbackHost = this;
 }
 
 HostSide::~HostSide() {
+    callbackHost = nullptr;
     if (window_)
         platform::Ui_DestroyHostWindow(window_);
 }
@@ -72,11 +62,12 @@ std::string HostSide::OptionText() const {
 }
 
 void HostSide::Bind(const DriverEntryPoints &driver) {
+    driver_ = &driver;
     driver.AG_Init(AgInit_HostWindow, window_);
     driver.AG_Init(AgInit_HostMessage, reinterpret_cast<void *>(uintptr_t{DriverMessage}));
     driver.AG_Init(AgInit_HostCallback, reinterpret_cast<void *>(onCallback));
     driver.AG_Init(AgInit_ActiveDialog, &activeDialog_);
-    driver.AG_Init(AgInit_BreakList, &firstBreakpoint_);
+    driver.AG_Init(AgInit_BreakList, breakpoints_.First());
     driver.AG_Init(AgInit_CurrentPC, &currentPC_);
     driver.AG_Init(AgInit_MenuTable, &menuTable_);
     driver.AG_Init(AgInit_MenuUpdate, &menuUpdate_);
@@ -89,15 +80,74 @@ bool HostSide::PumpMessages() {
     return sessionEnded_;
 }
 
+bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address,
+                         const char *announcement) {
+    const bool go = code == GoStep_Go || code == GoStep_GoUntil;
+    stopRequested_ = false;
+    inGo_ = go;
+    if (go)
+        Interrupt_BeginGo(window_, StopMessage);
+    if (announcement) {
+        std::printf("%s\n", announcement);
+        std::fflush(stdout);
+    }
+    driver_->AG_GoStep(code, count, address);
+    if (go)
+        Interrupt_EndGo();
+    inGo_ = false;
+    // A request that came as the go ended finds none, and is dropped: it must not cancel
+    // the next one.
+    PumpMessages();
+    return stopRequested_;
+}
+
+void HostSide::print(const char *text) {
+    if (std::strncmp(text, SilentProbeReport, sizeof SilentProbeReport - 1) == 0) {
+        probeSilent_ = true;
+        return;
+    }
+    std::fputs(text, stdout);
+}
+
+void HostSide::onCallback(uint32_t code, void *data) {
+    switch (code) {
+    case HostCallback_Progress:
+        if (data)
+            printProgress(*static_cast<const ProgressRecord *>(data));
+        break;
+    case HostCallback_RegisterView:
+        if (callbackHost)
+            callbackHost->registerView_ = static_cast<RegViewHeader *>(data);
+        break;
+    case HostCallback_Command:
+        // Shown, not executed: qbhost has no command language of the debugger's own.
+        if (data) {
+            const char *text = static_cast<const char *>(data);
+            const size_t length = std::strlen(text);
+            std::printf("command: %s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
+        }
+        break;
+    default:
+        std::printf("callback %u\n", static_cast<unsigned>(code));
+        break;
+    }
+    std::fflush(stdout);
+}
+
 intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second) {
     auto *host = static_cast<HostSide *>(context);
+    if (message == StopMessage && host->inGo_) {
+        host->stopRequested_ = true;
+        host->driver_->AG_GoStep(GoStep_Stop, 0, nullptr);
+        return 0;
+    }
     if (message != DriverMessage)
         return 0;
     switch (first) {
     case HostMessage_Output:
     case HostMessage_DownloadOutput:
         if (second)
-            std::fputs(reinterpret_cast<const char *>(second), stdout);
+            host->print(reinterpret_cast<const char *>(second));
         break;
     case HostMessage_SessionEnded:
         host->sessionEnded_ = true;

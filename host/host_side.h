@@ -1,8 +1,9 @@
 // The debugger host's side of the driver interface: the window the driver writes its
-// output to, the callback it sends commands and progress through, and the variables and
-// target record handed over at binding.
+// output to, the callback it sends commands, progress and the register window through,
+// and the variables and target record handed over at binding.
 #pragma once
 
+#include "host/breakpoint_list.h"
 #include "host/driver_library.h"
 #include "platform/ui.h"
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct HostBreakpoint;
+struct RegViewHeader;
 
 class HostSide {
   public:
@@ -28,15 +29,34 @@ class HostSide {
     // Handles what the driver posted; true once it has reported the session ended.
     bool PumpMessages();
 
+    // The register window the driver handed over at connect, or null.
+    RegViewHeader *RegisterView() const { return registerView_; }
+    BreakpointList &Breakpoints() { return breakpoints_; }
+    uint32_t CurrentPC() const { return currentPC_; }
+    // Steps or runs the target (AG_GoStep); a go takes a stop request through the window
+    // from the moment its announcement (or null) is printed. True when such a request
+    // stopped it.
+    bool RunTarget(uint32_t code, uint32_t count, uint32_t *address, const char *announcement);
+
+    // Set once the driver reported a probe that did not answer; its report is not printed.
+    bool ProbeSilent() const { return probeSilent_; }
+
   private:
     static intptr_t onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second);
+    static void onCallback(uint32_t code, void *data);
+    void print(const char *text);
 
+    const DriverEntryPoints *driver_ = nullptr;
     platform::WindowHandle window_ = nullptr;
     std::vector<uint8_t> targetRecord_;
     platform::WindowHandle activeDialog_ = nullptr;
-    HostBreakpoint *firstBreakpoint_ = nullptr;
+    BreakpointList breakpoints_;
     uint32_t currentPC_ = 0;
     void *menuTable_ = nullptr;
     void *menuUpdate_ = nullptr;
+    RegViewHeader *registerView_ = nullptr;
     bool sessionEnded_ = false;
+    bool inGo_ = false;
+    bool stopRequested_ = false;
+    bool probeSilent_ = false;
 };

@@ -1,6 +1,7 @@
 // qbhost: plays the debugger host's side of the driver interface from a command line.
 #include "host/command_line.h"
 #include "host/driver_library.h"
+#include "host/interrupt.h"
 #include "host/session.h"
 #include "platform/ui.h"
 
@@ -18,15 +19,16 @@ int printMessageBox(const char *caption, const char *text, unsigned /*style*/) {
 } // namespace
 
 int main(int argc, char **argv) {
+    Interrupt_StartWatcher();
     platform::Ui_SetMessageSink(printMessageBox);
     HostOptions options;
     std::string error;
     if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "qbhost: %s\n%s", error.c_str(), CommandLine_Usage);
+        std::fprintf(stderr, "qbhost: %s\n(qbhost --help lists the commands)\n", error.c_str());
         return 2;
     }
     if (options.ShowHelp) {
-        std::fputs(CommandLine_Usage, stdout);
+        std::fputs(CommandLine_Usage().c_str(), stdout);
         return 0;
     }
     const std::string driverFile =

@@ -1,91 +1,113 @@
 #include "host/session.h"
 
-#include "host/host_side.h"
+#include "host/interrupt.h"
+#include "host/line_input.h"
+#include "host/words.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr uint32_t BytesPerLine = 16;
-
-void printStatus(const DriverEntryPoints &driver) {
-    const bool ready = driver.ICE_IsRY();
-    const bool interrupt = driver.ICE_IsINT();
-    const bool reset = driver.ICE_IsRESET();
-    const bool inIce = driver.ICE_IsEnterICE();
-    std::printf("status: RY=%d INT=%d RESET=%d EnterICE=%d\n", ready, interrupt, reset, inIce);
-    std::printf("PC: 0x%04X\n", static_cast<unsigned>(driver.ICE_ReadPC()));
+// The device behind the port, as the link opens it.
+std::string portDevice(int port) {
+#if defined(_WIN32)
+    return "\\\\.\\COM" + std::to_string(port);
+#else
+    const char *named = std::getenv(("SERLINK_COM" + std::to_string(port)).c_str());
+    return named && *named ? named : "/dev/ttyS" + std::to_string(port - 1);
+#endif
 }
 
-void peek(const DriverEntryPoints &driver, const HostCommand &command) {
-    const unsigned width = command.Space == "XDATA" ? 4 : 2;
-    for (uint32_t offset = 0; offset < command.Count; ++offset) {
-        const uint32_t address = command.Address + offset;
-        if (offset % BytesPerLine == 0) {
-            // A long read shows its progress line by line.
-            if (offset)
-                std::printf("\n");
-            std::fflush(stdout);
-            std::printf("%s 0x%0*X:", command.Space.c_str(), width, static_cast<unsigned>(address));
-        }
-        std::printf(" %02X", driver.ICE_ReadMem(command.Space.c_str(), address));
+} // namespace
+
+Session::Session(const DriverEntryPoints &driver, const HostOptions &options)
+    : driver_(driver), options_(options) {}
+
+bool Session::connect() {
+    if (!host_.HasWindow()) {
+        std::fprintf(stderr, "qbhost: cannot create the host window\n");
+        return false;
     }
-    std::printf("\n");
-}
-
-void poke(const DriverEntryPoints &driver, const HostCommand &command) {
-    for (size_t offset = 0; offset < command.Bytes.size(); ++offset)
-        driver.ICE_WriteMem(command.Space.c_str(), command.Address + static_cast<uint32_t>(offset),
-                            command.Bytes[offset]);
-    std::printf("%s 0x%X: %zu byte(s) written\n", command.Space.c_str(),
-                static_cast<unsigned>(command.Address), command.Bytes.size());
-}
-
-void runCommand(const DriverEntryPoints &driver, const HostCommand &command) {
-    switch (command.Kind) {
-    case CommandKind::Connect:
-        printStatus(driver);
-        break;
-    case CommandKind::Peek:
-        peek(driver, command);
-        break;
-    case CommandKind::Poke:
-        poke(driver, command);
-        break;
-    case CommandKind::Reset:
-        driver.AG_Init(AgInit_ResetTarget, nullptr);
-        break;
-    }
+    char optionText[64];
+    std::snprintf(optionText, sizeof optionText, "-S%d -B%d -O%d", static_cast<int>(options_.Port),
+                  static_cast<int>(options_.Baud), static_cast<int>(options_.Options));
+    host_.SetOptionText(optionText);
+    host_.Bind(driver_);
+    bound_ = true;
+    std::printf("connecting: %s\n", optionText);
     std::fflush(stdout);
+    connected_ = driver_.AG_Init(AgInit_Connect, nullptr) == 0;
+    if (!connected_)
+        std::fprintf(stderr, "qbhost: connect failed\n");
+    return connected_;
+}
+
+bool Session::Run(const PreparedCommand &command) {
+    if (broken_ || Interrupt_QuitRequested())
+        return false;
+    if (command.Spec->NeedsTarget && !connected_ && !connect()) {
+        broken_ = true;
+        return false;
+    }
+    const bool succeeded = command.Action(*this);
+    std::fflush(stdout);
+    if (host_.ProbeSilent()) {
+        std::fprintf(stderr, "qbhost: %s: the probe on COM%d (%s) did not answer\n",
+                     command.Spec->Word, static_cast<int>(options_.Port),
+                     portDevice(options_.Port).c_str());
+        broken_ = true;
+        return false;
+    }
+    return succeeded;
+}
+
+void Session::End() {
+    // Also after a failed connect, as the debugger host ends every session it began.
+    if (!bound_)
+        return;
+    driver_.AG_Init(AgInit_EndSession, nullptr);
+    host_.PumpMessages();
+    std::printf("option text: %s\n", host_.OptionText().c_str());
+    std::fflush(stdout);
+    bound_ = connected_ = false;
+}
+
+namespace {
+
+// One command line of standard input; false when it was not understood or failed.
+bool runLine(Session &session, const std::string &line) {
+    std::vector<std::string> words;
+    std::string error;
+    std::vector<PreparedCommand> commands;
+    if (!Words_Split(line, &words, &error) || !Command_ParseList(words, 0, &commands, &error)) {
+        std::fprintf(stderr, "qbhost: %s\n", error.c_str());
+        return false;
+    }
+    bool succeeded = true;
+    for (const PreparedCommand &command : commands)
+        succeeded = session.Run(command) && succeeded;
+    return succeeded;
 }
 
 } // namespace
 
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
-    HostSide host;
-    if (!host.HasWindow()) {
-        std::fprintf(stderr, "qbhost: cannot create the host window\n");
-        return 1;
-    }
-    char optionText[64];
-    std::snprintf(optionText, sizeof optionText, "-S%d -B%d -O%d", static_cast<int>(options.Port),
-                  static_cast<int>(options.Baud), static_cast<int>(options.Options));
-    host.SetOptionText(optionText);
-    host.Bind(driver);
-
-    std::printf("connecting: %s\n", optionText);
-    std::fflush(stdout);
-    const bool connected = driver.AG_Init(AgInit_Connect, nullptr) == 0;
-    if (connected) {
-        for (const HostCommand &command : options.Commands)
-            runCommand(driver, command);
+    Session session(driver, options);
+    bool succeeded = true;
+    if (options.FromInput) {
+        LineInput_Start();
+        std::string line;
+        while (!session.Broken() && LineInput_Next(&line))
+            succeeded = runLine(session, line) && succeeded;
     } else {
-        std::fprintf(stderr, "qbhost: connect failed\n");
+        for (const PreparedCommand &command : options.Commands)
+            succeeded = session.Run(command) && succeeded;
     }
-
-    driver.AG_Init(AgInit_EndSession, nullptr);
-    host.PumpMessages();
-    std::printf("option text: %s\n", host.OptionText().c_str());
-    std::fflush(stdout);
-    return connected ? 0 : 1;
+    if (Interrupt_QuitRequested())
+        std::fprintf(stderr, "qbhost: interrupted\n");
+    session.End();
+    if (Interrupt_QuitRequested())
+        return ExitStatus_Interrupted;
+    return succeeded && !session.Broken() ? 0 : 1;
 }

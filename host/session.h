@@ -1,8 +1,46 @@
-// One debug session of qbhost: bind, connect, run the commands, end the session.
+// One debug session of qbhost: bind, connect when a command first needs the target, run
+// the commands, end the session.
 #pragma once
 
 #include "host/command_line.h"
 #include "host/driver_library.h"
+#include "host/host_side.h"
 
-// Exit status: 0 when the connect and every command succeeded.
+#include <string>
+
+class Session {
+  public:
+    Session(const DriverEntryPoints &driver, const HostOptions &options);
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    const DriverEntryPoints &Driver() const { return driver_; }
+    HostSide &Host() { return host_; }
+    // False once an exchange of the current command went unanswered: the command then
+    // shows nothing it did not receive, and fails.
+    bool Answered() const { return !host_.ProbeSilent(); }
+
+    // Runs one command, connecting first when it needs the target; false when it failed.
+    bool Run(const PreparedCommand &command);
+    // True once nothing more can run: the connect failed or the probe fell silent.
+    bool Broken() const { return broken_; }
+    // Ends the debug session and releases the link.
+    void End();
+
+  private:
+    bool connect();
+
+    const DriverEntryPoints &driver_;
+    const HostOptions &options_;
+    HostSide host_;
+    bool bound_ = false;
+    bool connected_ = false;
+    bool broken_ = false;
+};
+
+// The exit status after a Ctrl-C that ended qbhost, as a shell reports it.
+constexpr int ExitStatus_Interrupted = 130;
+
+// Runs the commands of the command line, or of standard input, in one session. Exit
+// status: 0 when every command succeeded, 1 otherwise.
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options);

@@ -1,35 +1,52 @@
 #!/usr/bin/env bash
-# qbhost_session.sh QBSIM QBHOST CASE: runs one qbhost session against qbsim on a pty and
+# qbhost_session.sh QBSIM QBHOST CASE: runs qbhost sessions against qbsim on a pty and
 # checks what qbhost reports. Every wait is bounded.
 set -uo pipefail
 qbsim=$1 qbhost=$2 case=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../../scripts/lib/qbsim.sh"
 work=$(mktemp -d)
-sim_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
-  rm -rf "$work"
-}
+cleanup() { qbsim_stop; rm -rf "$work"; }
 trap cleanup EXIT
+qbsim_work=$work
 
 fail() { echo "FAIL ($case): $*"; echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; exit 1; }
 
-start_sim() {
-  "$qbsim" --link "$work/pty" "$@" >"$work/sim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 100); do [ -e "$work/pty" ] && return; sleep 0.05; done
-  echo "qbsim did not start:"; cat "$work/sim.out"; exit 1
-}
+start_sim() { qbsim_start "$qbsim" "$work" "$@" || exit 1; }
 
 # run_host EXPECTED_STATUS ARGS...: the session runs in the work folder (the link logs there).
 run_host() {
   local expected=$1; shift
-  ( cd "$work" && SERLINK_COM1=$work/pty timeout 60 "$qbhost" "$@" >"$work/out" 2>"$work/err" )
+  qbhost_native "$qbhost" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+# run_input EXPECTED_STATUS: the session reads its commands from $work/in.
+run_input() {
+  local expected=$1
+  qbhost_native "$qbhost" - <"$work/in" >"$work/out" 2>"$work/err"
   local status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
 
 has() { grep -qxF -- "$2" "$work/$1" || fail "$1 lacks the line '$2'"; }
 lacks() { ! grep -qF -- "$2" "$work/$1" || fail "$1 has '$2'"; }
+pc_line() { grep -E '^PC  \$ ' "$work/out" | tail -1; }
+
+# Builds ticker.c; sets tick and main to their code addresses (four hex digits).
+build_ticker() {
+  sdcc_build "$here/ticker.c" "$work" || fail "cannot build ticker.c"
+  tick=$(sdcc_symbol "$work/ticker.map" tick) && main=$(sdcc_symbol "$work/ticker.map" main) ||
+    fail "ticker.map lacks a symbol"
+}
+
+# wait_for FILE PATTERN: bounded wait for a line of qbhost's output.
+wait_for() {
+  local _
+  for _ in $(seq 300); do grep -qE -- "$2" "$work/$1" && return 0; sleep 0.05; done
+  fail "no line matching '$2' in time"
+}
 
 case $case in
 connect)
@@ -43,12 +60,130 @@ connect)
   [ -s "$work/icelog.txt" ] || fail "the link logged nothing"
   ;;
 memory)
+  # Each space written and read back; code reads show the driver's copy of what was written.
   start_sim --start halted
-  run_host 0 poke XDATA 0x1FFE 0x12 0x34 peek XDATA 0x1FFE 2 \
-    poke IDATA 0x30 0x5A 0xA5 peek IDATA 0x30 2 poke SFR 0xE0 0x77 peek SFR 0xE0
-  has out "XDATA 0x1FFE: 12 34"
-  has out "IDATA 0x30: 5A A5"
-  has out "SFR 0xE0: 77"
+  run_host 0 write X:0x1FFE 0x12 0x34 read X:0x1FFE 2 write I:0xC0 0x5A 0xA5 read I:0xC0 2 \
+    write D:0x40 0x12 0x34 read D:0x40 2 write D:0xF0 0x77 read D:0xF0 \
+    write C:0x0100 1 2 3 read C:0x00FF 5 read X:0 33
+  has out "X:0x1FFE  12 34"
+  has out "I:0xC0  5A A5"
+  has out "D:0x40  12 34"
+  has out "D:0xF0  77"
+  has out "C:0x00FF  00 01 02 03 00"
+  has out "X:0x0010  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+  has out "X:0x0020  00"
+  ;;
+registers)
+  # An edit right after connect keeps the PC; each kind of item is written and shown.
+  start_sim --start halted
+  run_host 0 regs reg A 0x5A reg dptr 0x1234 reg rs 2 reg "PC  \$" C:0x0123 reg lpc 0x0200 \
+    reg pc 0x0100 regs read I:0x10 1
+  first_pc=$(grep -E '^PC  \$ ' "$work/out" | head -1)
+  [ "$first_pc" = "PC  \$   C:0x0001" ] || fail "unexpected PC after connect: $first_pc"
+  has out "a       0x5a"
+  has out "dptr    0x1234"
+  has out "rs      2"
+  has out "psw     0x10"
+  has out "PC  \$   C:0x0123"
+  has out "LPC  \$  0x00200"
+  [ "$(pc_line)" = "PC  \$   C:0x0100" ] || fail "pc did not move to 0x0100"
+  run_host 1 reg sp 0x40
+  has err "qbhost: reg: sp is read-only"
+  run_host 1 reg r9 1
+  has err "qbhost: reg: no register 'r9' (regs lists them)"
+  run_host 1 reg rs 4
+  has err "qbhost: reg: bad value '4' for rs (0 to 0x3)"
+  ;;
+breakpoints)
+  start_sim --start halted
+  run_host 1 break 0x10 break C:0x20 --count 3 --command "echo hi" break 0x30 breaks \
+    delete 0x10 break 0x30 breaks delete C:0x40
+  has out "breakpoint at C:0x0010"
+  has out "breakpoint at C:0x0020"
+  has err "[QB73K302] The Break Point should less than 2 points"
+  has err "qbhost: break: the driver refused the breakpoint at C:0x0030"
+  has out "breakpoint at C:0x0010 deleted"
+  has out "breakpoint at C:0x0030"
+  has out "C:0x0020  enabled  count 3  command \"echo hi\""
+  has out "C:0x0030  enabled  count 1"
+  has err "qbhost: delete: no breakpoint at C:0x0040"
+  run_host 1 break 0x10 break 0x10
+  has err "qbhost: break: a breakpoint is already set at C:0x0010"
+  ;;
+input)
+  # Commands typed or scripted one a line; words grouped by quotes; a bad line is
+  # reported and the session goes on, but the exit status tells.
+  start_sim --start halted
+  cat >"$work/in" <<'IN'
+# a comment line
+write X:0x0100 0xC3 "0x5A"
+read 'X:0x0100' 2
+break 0x10 --command "echo   hi"
+breaks
+read Y:0
+break 0x20 --command "unterminated
+breaks
+IN
+  run_input 1
+  has out "X:0x0100  C3 5A"
+  has out "C:0x0010  enabled  count 1  command \"echo   hi\""
+  has err "qbhost: read: address 'Y:0' needs its space: C:, X:, D: or I:"
+  has err "qbhost: unterminated double quote"
+  [ "$(grep -c '^C:0x0010 ' "$work/out")" = 2 ] || fail "the session did not go on"
+  ;;
+silent-probe)
+  # The probe stops answering after the connect: nothing unreceived is shown.
+  start_sim --start halted --silent-after 10
+  run_host 1 read X:0 20 regs
+  has err "qbhost: read: the probe on COM1 ($work/pty) did not answer"
+  lacks out "X:0x"
+  lacks out "*** Error"
+  lacks err "regs"
+  ;;
+execution)
+  # A pass count, a breakpoint command shown and run past, a step, a go until an address.
+  build_ticker
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 break C:0x$tick --count 2 go read D:0x40 regs step \
+    break 0x$main --command "echo loop" go C:0x$tick read D:0x40 breaks
+  [ "$(grep -c "^PC: 0x$tick\$" "$work/out")" = 2 ] || fail "expected two stops at tick"
+  has out "D:0x40  01"
+  has out "D:0x40  02"
+  has out "PC  \$   C:0x$tick"
+  has out "command: echo loop"
+  has out "running until C:0x$tick (Ctrl-C stops it)"
+  grep -A1 '^PC  \$ ' "$work/out" | grep -q '^LPC' || fail "regs lacks the window"
+  # After the step: a PC off tick, and the window's changes with it.
+  sed -n '/^cy /,$p' "$work/out" | grep -m1 '^PC: ' | grep -vq "^PC: 0x$tick\$" ||
+    fail "the step did not move the PC"
+  has out "C:0x$tick  enabled  count 1"
+  ;;
+interrupt)
+  # Ctrl-C stops a free run and the session goes on; the next one ends qbhost, link released.
+  build_ticker
+  start_sim --hex "$work/ticker.hex"
+  mkfifo "$work/in"
+  set -m # a job of its own, so that SIGINT is not ignored in it
+  ( cd "$work" && SERLINK_COM1=$work/pty exec "$qbhost" - <"$work/in" >"$work/out" 2>"$work/err" ) &
+  host_pid=$!
+  set +m
+  exec 7>"$work/in"
+  echo go >&7
+  wait_for out '^running'
+  kill -INT "$host_pid"
+  wait_for out '^PC: '
+  echo "read D:0x40" >&7
+  wait_for out '^D:0x40  '
+  has out "stopped"
+  kill -INT "$host_pid"
+  for _ in $(seq 300); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$host_pid" 2>/dev/null && { kill -KILL "$host_pid"; fail "qbhost did not end"; }
+  wait "$host_pid"
+  status=$?
+  exec 7>&-
+  [ "$status" = 130 ] || fail "exit status $status, expected 130"
+  has err "qbhost: interrupted"
+  has out "session ended"
   ;;
 reset)
   start_sim
@@ -87,17 +222,49 @@ no-driver)
   run_host 1 --driver "$work/missing.so" connect
   has err "qbhost: cannot load the driver library $work/missing.so"
   ;;
-bad-arguments)
-  run_host 2 peek xdata 0
-  has err "qbhost: unknown memory space 'xdata' (SFR, IDATA, XDATA)"
-  run_host 2 poke IDATA 0xFF 1 2
-  has err "qbhost: poke runs past the end of IDATA"
-  run_host 2 peek XDATA 0x10000
-  has err "qbhost: bad address '0x10000'"
-  run_host 2 --port
-  has err "qbhost: missing port"
+help)
+  # Needs no probe: help does not connect.
+  run_host 0 help
+  grep -qE '^  read ADDR \[COUNT\] +read COUNT bytes' "$work/out" || fail "help lacks read"
+  grep -qF 'D:0x82, D:0x83, D:0xD0 and I:0x00' "$work/out" || fail "help lacks the live registers"
+  lacks out "connecting"
   run_host 0 --help
   grep -q '^usage: qbhost ' "$work/out" || fail "no usage on --help"
+  grep -qE '^  break ADDR \[--count N\] \[--command TEXT\] ' "$work/out" || fail "usage lacks break"
+  ;;
+bad-arguments)
+  # ARGUMENTS | the error line; none of these reaches the probe.
+  while IFS='|' read -r arguments expected; do
+    eval "set -- $arguments"
+    run_host 2 "$@"
+    has err "qbhost: $expected"
+    lacks out "connecting"
+  done <<'CASES'
+read xdata:0|read: address 'xdata:0' needs its space: C:, X:, D: or I:
+read 0x10|read: address '0x10' needs its space: C:, X:, D: or I:
+read X:0x10000|read: bad address 'X:0x10000'
+read D:0x100|read: bad address 'D:0x100'
+read I:0xF0 17|read: bad count '17' (1 to 16 from I:0xF0)
+read X:0 0|read: bad count '0' (1 to 65536 from X:0x0000)
+read|read: takes ADDR [COUNT]
+write I:0xFF 1 2|write: the bytes run past the end of the space
+write X:0 0x100|write: bad byte '0x100'
+write X:0|write: takes ADDR BYTE...
+write X:0 1 --count 2|write: unknown option '--count'
+reg a|reg: takes NAME VALUE
+break X:0x10|break: address 'X:0x10' is not a code address
+break 0x10 --count 0|break: bad count '0' (1 or more)
+break 0x10 --count|break: --count needs a value
+break 0x10 0x20|break: takes one code address
+delete|delete: takes one code address
+regs 1|regs: takes no arguments
+peek XDATA 0|unknown command 'peek'
+--port|missing port
+--port 0|bad port '0'
+--baud 9x6|bad baud rate '9x6'
+--verbose connect|unknown option '--verbose'
+- connect|commands come either from standard input (-) or from the command line
+CASES
   ;;
 *)
   echo "unknown case $case"; exit 1 ;;

@@ -4,34 +4,20 @@
 set -uo pipefail
 qbsim=$1 qbhost=$2 com=$3 case=$4
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-[ -x "$qbsim" ] || { echo "missing $qbsim: build the native preset first"; exit 1; }
+source "$root/scripts/lib/qbsim.sh"
 work=$(mktemp -d)
-sim_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
-  rm -rf "$work"
-}
+cleanup() { qbsim_stop; rm -rf "$work"; }
 trap cleanup EXIT
 
 fail() { echo "FAIL ($case): $*"; echo "--- stdout"; cat "$work/out"; echo "--- stderr"; cat "$work/err"; exit 1; }
 has() { tr -d '\r' <"$work/$1" | grep -qxF -- "$2" || fail "$1 lacks the line '$2'"; }
 
-start_sim() {
-  "$qbsim" --link "$work/pty" "$@" >"$work/sim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 100); do [ -e "$work/pty" ] && break; sleep 0.05; done
-  local pts
-  pts=$(readlink "$work/pty") || { echo "qbsim did not start:"; cat "$work/sim.out"; exit 1; }
-  # The prefix maps COM5..COM9 to links under its ports/ folder; aim ours at the pty.
-  "$root/scripts/wine-run" cmd /c exit >/dev/null 2>&1 </dev/null
-  ln -sfn "$pts" "${WINEPREFIX:-$root/build/wineprefix}/ports/com$com" || { echo "cannot map COM$com"; exit 1; }
-}
+start_sim() { qbsim_start "$qbsim" "$work" "$@" || exit 1; }
 
 # run_host EXPECTED_STATUS ARGS...
 run_host() {
   local expected=$1; shift
-  ( cd "$work" && timeout 120 "$root/scripts/wine-run" "$qbhost" --port "$com" "$@" \
-      >"$work/out" 2>"$work/err" )
+  qbhost_wine "$qbhost" "$com" "$@" >"$work/out" 2>"$work/err"
   local status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
@@ -39,12 +25,37 @@ run_host() {
 case $case in
 connect)
   start_sim
-  run_host 0 connect poke XDATA 0x0100 0xC3 peek XDATA 0x0100
+  run_host 0 connect
   has out "command: U \$"
   has out "status: RY=1 INT=0 RESET=0 EnterICE=1"
-  has out "XDATA 0x0100: C3"
   has out "session ended"
   has out "option text: -S$com -B115200 -O1792"
+  ;;
+memory-and-registers)
+  start_sim --start halted
+  run_host 0 write X:0x0100 0xC3 read X:0x0100 write I:0xC0 0x5A 0xA5 read I:0xC0 2 \
+    write D:0x40 0x12 read D:0x40 write C:0x0200 0x02 0x01 read C:0x0200 2 \
+    reg a 0x5A reg dptr 0x1234 regs
+  has out "X:0x0100  C3"
+  has out "I:0xC0  5A A5"
+  has out "D:0x40  12"
+  has out "C:0x0200  02 01"
+  has out "a       0x5a"
+  has out "dptr    0x1234"
+  has out "PC  \$   C:0x0001"
+  ;;
+execution)
+  # A scripted run: break, go, regs, step, go until an address.
+  sdcc_build "$root/tests/integration/host/ticker.c" "$work" || fail "cannot build ticker.c"
+  tick=$(sdcc_symbol "$work/ticker.map" tick) || fail "no tick"
+  main=$(sdcc_symbol "$work/ticker.map" main) || fail "no main"
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 break C:0x$tick go regs step delete 0x$tick go C:0x$main read D:0x40
+  has out "PC: 0x$tick"
+  has out "PC  \$   C:0x$tick"
+  has out "PC: 0x$main"
+  has out "running until C:0x$main (Ctrl-C stops it)"
+  has out "D:0x40  01"
   ;;
 other-chip)
   start_sim --other-chip

@@ -1,0 +1,149 @@
+#include "host/command_table.h"
+
+#include "host/commands/commands.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<CommandSpec> Table = {
+    {"connect",
+     "",
+     "print the emulator status and the program counter",
+     {},
+     true,
+     Target_PrepareConnect},
+    {"reset", "", "reset the target", {}, true, Target_PrepareReset},
+    {"read",
+     "ADDR [COUNT]",
+     "read COUNT bytes (1) of target memory\n"
+     "C: shows the driver's copy of code memory: what was written through write C:, zeros "
+     "elsewhere\n"
+     "D:0x82, D:0x83, D:0xD0 and I:0x00 reach the monitor's live registers, not the halted "
+     "program's copies of DPL, DPH, PSW and R0 (use reg for those)",
+     {},
+     true,
+     Memory_PrepareRead},
+    {"write",
+     "ADDR BYTE...",
+     "write bytes to target memory (see read for C:, D: and I:)",
+     {},
+     true,
+     Memory_PrepareWrite},
+    {"regs", "", "print the register window", {}, true, Registers_PrepareShow},
+    {"reg",
+     "NAME VALUE",
+     "set a register of the window by its name (sp is read-only)\n"
+     "pc takes a code address; rs and the other PSW bits take their field's value",
+     {},
+     true,
+     Registers_PrepareSet},
+    {"break",
+     "ADDR [--count N] [--command TEXT]",
+     "set a breakpoint at a code address (C: optional); stop at the Nth hit (1); at the hit "
+     "print TEXT instead\n"
+     "at most two breakpoints are enabled at a time",
+     {"--count", "--command"},
+     true,
+     Breakpoints_PrepareBreak},
+    {"delete",
+     "ADDR",
+     "remove the breakpoint at a code address",
+     {},
+     true,
+     Breakpoints_PrepareDelete},
+    {"breaks", "", "list the breakpoints", {}, true, Breakpoints_PrepareList},
+    {"step",
+     "[N]",
+     "step N instructions (1); then the PC and the registers that changed",
+     {},
+     true,
+     Execution_PrepareStep},
+    {"go",
+     "[ADDR]",
+     "run until a breakpoint, or until a code address (C: optional); Ctrl-C stops the target\n"
+     "then the PC and the registers that changed; breakpoint commands are shown, not run",
+     {},
+     true,
+     Execution_PrepareGo},
+    {"stop",
+     "",
+     "ask the target to stop: a step or go that follows ends at once",
+     {},
+     true,
+     Execution_PrepareStop},
+    {"help", "", "list the commands", {}, false, Target_PrepareHelp},
+};
+
+bool isOptionOf(const CommandSpec &spec, const std::string &word) {
+    return std::find(spec.Options.begin(), spec.Options.end(), word) != spec.Options.end();
+}
+
+} // namespace
+
+const std::vector<CommandSpec> &Command_Table() { return Table; }
+
+const CommandSpec *Command_Find(const std::string &word) {
+    for (const CommandSpec &spec : Table)
+        if (word == spec.Word)
+            return &spec;
+    return nullptr;
+}
+
+bool Command_ParseList(const std::vector<std::string> &words, size_t first,
+                       std::vector<PreparedCommand> *commands, std::string *error) {
+    size_t next = first;
+    while (next < words.size()) {
+        const CommandSpec *spec = Command_Find(words[next]);
+        if (!spec) {
+            *error = "unknown command '" + words[next] + "'";
+            return false;
+        }
+        ++next;
+        CommandArguments arguments;
+        while (next < words.size() && !Command_Find(words[next])) {
+            const std::string &word = words[next++];
+            if (word.rfind("--", 0) != 0) {
+                arguments.Values.push_back(word);
+                continue;
+            }
+            if (!isOptionOf(*spec, word)) {
+                *error = std::string(spec->Word) + ": unknown option '" + word + "'";
+                return false;
+            }
+            // The value is taken as it is, even when it reads like a command word.
+            if (next >= words.size()) {
+                *error = std::string(spec->Word) + ": " + word + " needs a value";
+                return false;
+            }
+            arguments.Options.emplace_back(word, words[next++]);
+        }
+        std::string reason;
+        CommandAction action = spec->Prepare(arguments, &reason);
+        if (!action) {
+            *error = std::string(spec->Word) + ": " + reason;
+            return false;
+        }
+        commands->push_back(PreparedCommand{spec, std::move(action)});
+    }
+    return true;
+}
+
+std::string Command_HelpText() {
+    std::string text = "commands:\n";
+    for (const CommandSpec &spec : Table) {
+        std::string head = std::string("  ") + spec.Word;
+        if (*spec.Arguments)
+            head += std::string(" ") + spec.Arguments;
+        std::string help = spec.Help;
+        size_t lineEnd = help.find('\n');
+        text += head + std::string(head.size() < 40 ? 40 - head.size() : 1, ' ') +
+                help.substr(0, lineEnd) + "\n";
+        while (lineEnd != std::string::npos) {
+            const size_t start = lineEnd + 1;
+            lineEnd = help.find('\n', start);
+            text += "      " + help.substr(start, lineEnd - start) + "\n";
+        }
+    }
+    return text;
+}

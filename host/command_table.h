@@ -1,0 +1,46 @@
+// qbhost's commands: one table row per command (word, arguments, help line, action). A
+// command group lives in its own file under commands/.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Session;
+
+struct CommandArguments {
+    std::vector<std::string> Values;                          // in order
+    std::vector<std::pair<std::string, std::string>> Options; // --name value
+};
+
+// Runs the command in the session; false when it failed (it has said why).
+using CommandAction = std::function<bool(Session &session)>;
+// Checks the arguments and binds them into the action; empty with a reason when they are
+// not understood.
+using CommandPrepare = CommandAction (*)(const CommandArguments &arguments, std::string *error);
+
+struct CommandSpec {
+    const char *Word;
+    const char *Arguments;            // as help shows them
+    const char *Help;                 // one line; further lines are notes
+    std::vector<std::string> Options; // the command's options, each followed by a value
+    bool NeedsTarget;                 // connects the session first
+    CommandPrepare Prepare;
+};
+
+struct PreparedCommand {
+    const CommandSpec *Spec;
+    CommandAction Action;
+};
+
+const std::vector<CommandSpec> &Command_Table();
+const CommandSpec *Command_Find(const std::string &word);
+
+// Words from the first on are commands, each followed by its arguments and options up to
+// the next command word. False with a reason naming the command when one is not understood.
+bool Command_ParseList(const std::vector<std::string> &words, size_t first,
+                       std::vector<PreparedCommand> *commands, std::string *error);
+
+// The list that help prints: each command with its arguments and help line.
+std::string Command_HelpText();

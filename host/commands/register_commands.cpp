@@ -1,0 +1,116 @@
+// regs and reg: the register window as the debugger host draws and edits it.
+#include "host/arguments.h"
+#include "host/commands/commands.h"
+#include "host/register_window.h"
+#include "host/session.h"
+
+#include <cstdio>
+
+namespace {
+
+// The largest value of items narrower or wider than a byte, by their name in the window.
+struct ItemLimit {
+    const char *Name;
+    uint32_t Largest;
+};
+constexpr ItemLimit Limits[] = {
+    {"dptr", 0xFFFF}, {"pc", 0xFFFF}, {"lpc", 0xFFFFF}, {"rs", 3}, {"p", 1},
+    {"f1", 1},        {"ov", 1},      {"f0", 1},        {"ac", 1}, {"cy", 1},
+};
+
+uint32_t largestValue(const std::string &lowerName) {
+    for (const ItemLimit &limit : Limits)
+        if (lowerName == limit.Name)
+            return limit.Largest;
+    return 0xFF;
+}
+
+RegViewHeader *registerView(Session &session, const char *word) {
+    RegViewHeader *header = session.Host().RegisterView();
+    if (!header)
+        std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
+    return header;
+}
+
+bool show(Session &session) {
+    RegViewHeader *header = registerView(session, "regs");
+    if (!header)
+        return false;
+    RegisterWindow window(header);
+    window.Refresh();
+    window.FormatAll();
+    if (!session.Answered())
+        return false;
+    for (const RegViewItem *item : window.Items())
+        std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+    return true;
+}
+
+bool set(Session &session, const std::string &name, const std::string &valueText) {
+    RegViewHeader *header = registerView(session, "reg");
+    if (!header)
+        return false;
+    RegisterWindow window(header);
+    // The window's copy is stale after connect and after a run: refreshed first, the write
+    // keeps the registers it does not change, the PC among them.
+    window.Refresh();
+    if (!session.Answered())
+        return false;
+    RegViewItem *item = window.Find(name);
+    if (!item) {
+        std::fprintf(stderr, "qbhost: reg: no register '%s' (regs lists them)\n", name.c_str());
+        return false;
+    }
+    const std::string lowerName = RegisterWindow_Key(RegisterWindow_Name(*item));
+    uint32_t value = 0;
+    if (item->Id == RegViewId_PC) {
+        TargetAddress address{};
+        std::string error;
+        if (!Argument_CodeAddress(valueText, &address, &error)) {
+            std::fprintf(stderr, "qbhost: reg: %s\n", error.c_str());
+            return false;
+        }
+        value = address.Tagged();
+    } else {
+        int64_t number = 0;
+        const uint32_t largest = largestValue(lowerName);
+        if (!Argument_Number(valueText, 0, largest, &number)) {
+            std::fprintf(stderr, "qbhost: reg: bad value '%s' for %s (0 to 0x%X)\n",
+                         valueText.c_str(), lowerName.c_str(), static_cast<unsigned>(largest));
+            return false;
+        }
+        value = static_cast<uint32_t>(number);
+    }
+    if (!window.Write(item, value)) {
+        if (!session.Answered())
+            return false;
+        std::fprintf(stderr, "qbhost: reg: %s is read-only\n", lowerName.c_str());
+        return false;
+    }
+    window.Refresh();
+    window.FormatAll();
+    if (!session.Answered())
+        return false;
+    std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+    return true;
+}
+
+} // namespace
+
+CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error) {
+    if (!arguments.Values.empty()) {
+        *error = "takes no arguments";
+        return {};
+    }
+    return show;
+}
+
+CommandAction Registers_PrepareSet(const CommandArguments &arguments, std::string *error) {
+    if (arguments.Values.size() != 2) {
+        *error = "takes NAME VALUE";
+        return {};
+    }
+    const std::string name = arguments.Values[0];
+    const std::string value = arguments.Values[1];
+    return [name, value](Session &session) { return set(session, name, value); };
+}

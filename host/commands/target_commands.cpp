@@ -1,0 +1,50 @@
+// connect, reset and help.
+#include "host/commands/commands.h"
+#include "host/session.h"
+
+#include <cstdio>
+
+namespace {
+
+bool noArguments(const CommandArguments &arguments, std::string *error) {
+    if (arguments.Values.empty())
+        return true;
+    *error = "takes no arguments";
+    return false;
+}
+
+} // namespace
+
+CommandAction Target_PrepareConnect(const CommandArguments &arguments, std::string *error) {
+    if (!noArguments(arguments, error))
+        return {};
+    return [](Session &session) {
+        const DriverEntryPoints &driver = session.Driver();
+        const bool ready = driver.ICE_IsRY();
+        const bool interrupt = driver.ICE_IsINT();
+        const bool reset = driver.ICE_IsRESET();
+        const bool inIce = driver.ICE_IsEnterICE();
+        const unsigned pc = driver.ICE_ReadPC();
+        std::printf("status: RY=%d INT=%d RESET=%d EnterICE=%d\n", ready, interrupt, reset, inIce);
+        std::printf("PC: 0x%04X\n", pc);
+        return true;
+    };
+}
+
+CommandAction Target_PrepareReset(const CommandArguments &arguments, std::string *error) {
+    if (!noArguments(arguments, error))
+        return {};
+    return [](Session &session) {
+        session.Driver().AG_Init(AgInit_ResetTarget, nullptr);
+        return true;
+    };
+}
+
+CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string *error) {
+    if (!noArguments(arguments, error))
+        return {};
+    return [](Session &) {
+        std::fputs(Command_HelpText().c_str(), stdout);
+        return true;
+    };
+}
