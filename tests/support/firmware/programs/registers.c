@@ -53,6 +53,4 @@ void use_registers(void) __naked {
 
 /* clang-format on */
 
-void main(void) {
-    use_registers();
-}
+void main(void) { use_registers(); }
