@@ -14,7 +14,8 @@
 //     expect-boxes PATTERN        ticks of Erase, Program, Verify, e.g. "E-V"
 //     click-box ID                click a check box of Flash Download Setup
 //     press CAPTION OK|Cancel     press a button of a dialog or message box; it must close
-//     expect-box CAPTION TEXT BUTTONS  a message box owned by the host, BUTTONS ok or ok-cancel
+//     expect-box CAPTION TEXT BUTTONS OWNER  a message box; BUTTONS ok or ok-cancel, OWNER
+//                                 host (the host's window) or none
 //     expect-place CAPTION centred|X,Y  where the dialog stands on the screen
 //     move CAPTION X Y            move the dialog, as dragging it would
 //     expect-gone CAPTION         no such window any more
@@ -360,16 +361,26 @@ bool Dialog_Press(const std::string &caption, const std::string &button) {
     return Wait_Until([&] { return !IsWindow(dialog); }) || Fail("\"" + caption + "\" stays open");
 }
 
-bool Box_Expect(const std::string &caption, const std::string &text, const std::string &buttons) {
+// Captions of the shown dialogs and boxes, to tell what came instead.
+std::string Dialogs_Shown() {
+    std::string captions;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+        if (IsWindowVisible(window) && Class_Name(window) == "#32770")
+            captions += " \"" + Window_Text(window) + "\"";
+    return captions.empty() ? " none" : captions;
+}
+
+bool Box_Expect(const std::string &caption, const std::string &text, const std::string &buttons,
+                const std::string &owner) {
     const HWND box = Dialog_WaitShown(caption);
     if (!box)
-        return Fail("no message box \"" + caption + "\"");
+        return Fail("no message box \"" + caption + "\"; shown:" + Dialogs_Shown());
     bool ok = true;
     const std::string shown = Window_Text(GetDlgItem(box, MessageBoxTextId));
     if (shown != text)
         ok = Fail("message box says \"" + shown + "\"");
-    if (GetWindow(box, GW_OWNER) != Host_Find())
-        ok = Fail("message box is not owned by the host's window");
+    if (GetWindow(box, GW_OWNER) != (owner == "host" ? Host_Find() : nullptr))
+        ok = Fail("message box is not owned by " + owner);
     const bool hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
     if (!GetDlgItem(box, IDOK) || hasCancel != (buttons == "ok-cancel"))
         ok = Fail("message box does not offer " + buttons);
@@ -460,8 +471,8 @@ int main(int argc, char **argv) {
             const std::string caption = next();
             ok = Dialog_Press(caption, next());
         } else if (action == "expect-box") {
-            const std::string caption = next(), text = next();
-            ok = Box_Expect(caption, text, next());
+            const std::string caption = next(), text = next(), buttons = next();
+            ok = Box_Expect(caption, text, buttons, next());
         } else if (action == "expect-place") {
             const std::string caption = next();
             ok = Dialog_ExpectPlace(caption, next());

@@ -47,14 +47,17 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/de
 ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
 # Two probes: COM5 and COM6 of the prefix lead to one qbsim each.
-serve() {
-  "$qbsim" --link "$work/pty$1" >"$work/qbsim$1.log" 2>&1 &
+serve() { # COMNUMBER [QBSIM OPTIONS]
+  local com=$1; shift
+  "$qbsim" --link "$work/pty$com" "$@" >"$work/qbsim$com.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -e "$work/pty$1" ] && break; sleep 0.05; done
-  ln -sfn "$(readlink "$work/pty$1")" "$WINEPREFIX/ports/com$1" || fail "qbsim on COM$1 did not start"
+  for _ in $(seq 100); do [ -e "$work/pty$com" ] && break; sleep 0.05; done
+  ln -sfn "$(readlink "$work/pty$com")" "$WINEPREFIX/ports/com$com" ||
+    fail "qbsim on COM$com did not start"
 }
 serve 5
 serve 6
+serve 7 --other-chip # COM24 leads nowhere
 
 user() { wine "$user_exe" "$@" || fail "dialog_user $*"; }
 screenshot() { # NAME CAPTION: the dialog's frame alone
@@ -74,7 +77,7 @@ user post connect result 0 post poke 0x100 0xA5 result done post peek 0x100 resu
 user post menu 0 wait-dialog "Target Setup" expect-selection 4 16 select-port 5 \
   press "Target Setup" OK \
   expect-box "Target Monitor Notification" "Configuration has been changed, take new values ?" \
-    ok-cancel
+    ok-cancel host
 screenshot target-settings-question.png "Target Monitor Notification"
 user press "Target Monitor Notification" OK result done
 # COM6's probe has its own, cleared memory.
@@ -86,11 +89,20 @@ user post menu 0 wait-dialog "Target Setup" expect-selection 5 16 press "Target 
 user post menu 0 wait-dialog "Target Setup" select-port 4 press "Target Setup" OK \
   press "Target Monitor Notification" Cancel result done
 user post menu 0 wait-dialog "Target Setup" select-port 4 press "Target Setup" Cancel result done
-user post peek 0x100 result 3C post end-session result "-S6 -B115200 -O1792"
+user post peek 0x100 result 3C
+
+echo "--- A failed reconnect: the emulator layer's box is the host's, the link library's none's"
+user post menu 0 wait-dialog "Target Setup" select-port 6 press "Target Setup" OK \
+  press "Target Monitor Notification" OK \
+  expect-box QB73K302 "Target IC is not QB73K302!" ok host press QB73K302 OK result done
+user post menu 0 wait-dialog "Target Setup" select-port 23 press "Target Setup" OK \
+  press "Target Monitor Notification" OK \
+  expect-box Serlink '\\.\COM24 not found' ok none press Serlink OK result done
+user post end-session result "-S24 -B115200 -O1792"
 
 echo "--- Target Setup from the options: layout, a port chosen, Cancel"
 user post target-setup wait-dialog "Target Setup" check-layout "Target Setup" \
-  expect-selection 5 16
+  expect-selection 23 16
 screenshot target-setup.png "Target Setup"
 user select-port 0 press "Target Setup" OK result "1 -S1 -B115200 -O1792"
 user post target-setup wait-dialog "Target Setup" expect-selection 0 16 select-port 9 \
@@ -102,7 +114,8 @@ user post flash-setup wait-dialog "Flash Download Setup" check-layout "Flash Dow
 screenshot flash-download-setup.png "Flash Download Setup"
 user click-box 5003 click-box 5004 click-box 5005 expect-boxes --- \
   press "Flash Download Setup" OK \
-  expect-box "Flash Download Warning" "Nothing to do. All Download Functions are now disabled." ok
+  expect-box "Flash Download Warning" "Nothing to do. All Download Functions are now disabled." \
+    ok host
 screenshot flash-download-warning.png "Flash Download Warning"
 user press "Flash Download Warning" OK result "1 -S1 -B115200 -O0"
 user post flash-setup wait-dialog "Flash Download Setup" expect-boxes --- click-box 5004 \
