@@ -55,6 +55,7 @@ uint32_t bind(uint32_t code, void *argument) {
         break;
     case AgInit_HostWindow:
         Driver.HostWindow = argument;
+        platform::Ui_SetMessageBoxOwner(argument); // the driver's and its emulator layer's boxes
         break;
     case AgInit_HostInstance:
         Driver.HostInstance = argument;

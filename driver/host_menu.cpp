@@ -1,22 +1,7 @@
 #include "driver/host_menu.h"
 
-#include "driver/host_output.h"
-
-namespace {
-
-// The two dialogs behind the menu rows are not part of this driver version yet; a choice
-// tells the user so instead of doing nothing.
-void RunTargetSettings(HostMenuEntry * /*entry*/) {
-    Host_Print("*** Error: %s\n", "the Target Settings dialog is not available in this version");
-}
-
-void ToggleModelessDlg(HostMenuEntry * /*entry*/) {
-    Host_Print("*** Error: %s\n", "the Modeless Dialog is not available in this version");
-}
-
-ModelessDlgDesc ModelessDialog{0, nullptr, 0, -1, -1, -1, -1, nullptr, nullptr};
-
-} // namespace
+#include "driver/ui/modeless_dlg.h"
+#include "driver/ui/settings_menu.h"
 
 HostMenuEntry HostMenu[] = {
     {HostMenu_Entry, "Target Settings", RunTargetSettings, {0, 0}, nullptr},

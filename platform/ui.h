@@ -6,14 +6,18 @@ namespace platform {
 
 // Style bits and answers, with the values the Windows message box uses.
 constexpr unsigned MsgBox_Ok = 0x00;
+constexpr unsigned MsgBox_OkCancel = 0x01;
 constexpr unsigned MsgBox_IconError = 0x10;
 constexpr unsigned MsgBox_IconWarning = 0x30;
+constexpr unsigned MsgBox_IconExclamation = 0x30; // the same icon
 constexpr unsigned MsgBox_IconInfo = 0x40;
 constexpr int MsgBox_AnswerOk = 1;
+constexpr int MsgBox_AnswerCancel = 2;
 
 using MessageSink = int (*)(const char *caption, const char *text, unsigned style);
 
-// Shows a modal message box with no owner window, or hands it to the installed sink.
+// Shows a modal message box owned by this module's owner window (none until one is set),
+// or hands it to the installed sink.
 int Ui_MessageBox(const char *caption, const char *text, unsigned style);
 // Installs a sink (null restores the system's box); returns the previous one.
 MessageSink Ui_SetMessageSink(MessageSink sink);
@@ -43,6 +47,10 @@ bool Ui_PostMessage(WindowHandle window, uint32_t message, uintptr_t first, intp
 // Dispatches one pending message of the calling thread (on POSIX: of the window); true
 // when there was one.
 bool Ui_PumpMessage(WindowHandle window);
+
+// The window that owns this module's message boxes from now on; null for none. Each module
+// that carries this layer has its own owner. A window that has gone owns nothing.
+void Ui_SetMessageBoxOwner(WindowHandle owner);
 
 } // namespace platform
 

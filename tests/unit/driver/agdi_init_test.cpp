@@ -227,14 +227,12 @@ TEST(Capabilities, TargetRecordIsTakenOnlyWithCodeTwo) {
     EXPECT_EQ(Driver.TargetSettings.Baud, 115200);
 }
 
-TEST(Capabilities, QueriesAnswerAndTheDialogsThatComeLaterLeaveTheTextAlone) {
+TEST(Capabilities, QueriesAnswerAndLeaveTheTextAlone) {
     char text[64] = "-S2 -B9600 -O0";
     HostCapRecord record{};
     record.OptionText = text;
     EXPECT_EQ(DllUv3Cap(DllUv3Cap_Family, &record), 8051u);
     EXPECT_EQ(DllUv3Cap(DllUv3Cap_Supported, &record), 1u);
-    EXPECT_EQ(DllUv3Cap(DllUv3Cap_TargetSetup, &record), 0u);
-    EXPECT_EQ(DllUv3Cap(DllUv3Cap_FlashSetup, &record), 0u);
     EXPECT_EQ(DllUv3Cap(3, &record), 0u);
     EXPECT_STREQ(text, "-S2 -B9600 -O0");
 }

@@ -85,14 +85,4 @@ TEST_F(MenuFixture, ClosesOnlyTheOpenDialogs) {
     EXPECT_THAT(calls, ElementsAre("close A"));
 }
 
-TEST(HostMenuRows, ChoosingARowWhoseDialogIsMissingSaysSo) {
-    RecordingHost host;
-    for (HostMenuEntry *entry = HostMenu; entry->Kind != HostMenu_End; ++entry)
-        entry->Handler(entry);
-    const std::vector<std::string> lines = host.Texts("output");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("*** Error: ", 0), 0u);
-    EXPECT_EQ(lines[1].rfind("*** Error: ", 0), 0u);
-}
-
 } // namespace
