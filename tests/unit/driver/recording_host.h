@@ -26,6 +26,7 @@ class RecordingHost {
 
     std::vector<HostEvent> Events;
     std::vector<std::string> Boxes; // message boxes as "caption|text"
+    std::vector<unsigned> BoxStyles; // and their styles, in the same order
     FakeLink Link;
 
     platform::WindowHandle Window = nullptr;
