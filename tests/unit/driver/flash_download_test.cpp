@@ -169,7 +169,8 @@ TEST_P(EraseFailures, ShowTheirBoxesAndTheErrorLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EraseFailures,
     testing::Values(
-        EraseFailure{"Stop", 1,
+        EraseFailure{"Stop",
+                     1,
                      {"QB73K302|Wait Stop MCU timeout, pls check MCU and COM port status!",
                       "QB73K302|ReStart_Init Error, pls check MCU and COM port status!"}},
         EraseFailure{"Erase", 2, {}},
@@ -240,9 +241,9 @@ TEST_F(FlashTest, AGapIsProgrammedAndStoredAsErased) {
     expected.resize(0x10, 0xFF);
     expected.push_back(0x22);
     EXPECT_EQ(Bin(), expected);
-    EXPECT_THAT(CallsOf(5), ElementsAre(writeCall(0, counting(8)), writeCall(8, std::vector<uint8_t>(8, 0xFF)),
-                                        writeCall(0x10, {0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                         0xFF, 0xFF})));
+    EXPECT_THAT(CallsOf(5),
+                ElementsAre(writeCall(0, counting(8)), writeCall(8, std::vector<uint8_t>(8, 0xFF)),
+                            writeCall(0x10, {0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
 }
 
 TEST_F(FlashTest, WithEveryOptionOffTheFileIsStillLoadedAndTheChipStoppedAndReleased) {
@@ -438,10 +439,9 @@ void writeText(FlashTest &test, const std::string &text) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadFailures,
     testing::Values(
-        LoadFailure{"FirstCharacterNotAColon",
-                    [](FlashTest &t) { writeText(t, "X" + EndRecord + "\r\n"); },
-                    "QB73K302|HEX Format Error !!", "app.hex line 1: the line does not start",
-                    true},
+        LoadFailure{
+            "FirstCharacterNotAColon", [](FlashTest &t) { writeText(t, "X" + EndRecord + "\r\n"); },
+            "QB73K302|HEX Format Error !!", "app.hex line 1: the line does not start", true},
         LoadFailure{"ChecksumOnTheThirdLine",
                     [](FlashTest &t) {
                         writeText(t, dataRecord(0, {1}) + "\n\n:0100010001FF\n" + EndRecord);
@@ -464,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](FlashTest &t) {
                         writeText(t, EndRecord);
                         std::filesystem::remove(static_cast<LoadFailures &>(t).base_ + ".bin");
-                        std::filesystem::create_directory(
-                            static_cast<LoadFailures &>(t).base_ + ".bin");
+                        std::filesystem::create_directory(static_cast<LoadFailures &>(t).base_ +
+                                                          ".bin");
                     },
                     "Cannot create the image file", "Cannot create the image file", false},
         LoadFailure{"NoTargetRecordYet",

@@ -8,8 +8,8 @@
 
 inline std::string hexRecord(uint8_t type, uint16_t address, const std::vector<uint8_t> &data) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()),
-                                  static_cast<uint8_t>(address >> 8),
-                                  static_cast<uint8_t>(address), type};
+                                  static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                  type};
     bytes.insert(bytes.end(), data.begin(), data.end());
     uint8_t sum = 0;
     for (const uint8_t byte : bytes)

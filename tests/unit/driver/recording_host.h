@@ -25,7 +25,7 @@ class RecordingHost {
     std::vector<std::string> Texts(const std::string &kind) const;
 
     std::vector<HostEvent> Events;
-    std::vector<std::string> Boxes; // message boxes as "caption|text"
+    std::vector<std::string> Boxes;  // message boxes as "caption|text"
     std::vector<unsigned> BoxStyles; // and their styles, in the same order
     FakeLink Link;
 
