@@ -1,10 +1,12 @@
 #include "driver/agdi.h"
 #include "driver/driver_state.h"
 #include "driver/emulator_link.h"
+#include "driver/export_guard.h"
 #include "driver/flash_download.h"
 #include "driver/host_menu.h"
 #include "driver/host_output.h"
-#include "driver/session.h"
+#include "driver/register_view.h"
+#include "driver/shadow.h"
 
 namespace {
 
@@ -14,9 +16,12 @@ uint32_t connect() {
     Driver.SessionEnded = 0;
     Driver.FeatureFlags &= ~FeatureFlags_QueryBits;
     Driver.DownloadOutputFlag = 0;
+    Shadow_BuildConnectMap();
     const int result = Link_Open();
-    if (result == 0)
+    if (result == 0) {
+        RegView_Register();
         Host_Command(RefreshCommand);
+    }
     Driver.HistoryCount = 0;
     return static_cast<uint32_t>(result);
 }
@@ -115,7 +120,5 @@ uint32_t dispatch(uint32_t code, void *argument) {
 } // namespace
 
 uint32_t AG_Init(uint32_t code, void *argument) {
-    const uint32_t result = dispatch(code & 0xFFFF, argument);
-    Session_CloseIfEnded();
-    return result;
+    return Export_Run(false, 0u, [&] { return dispatch(code & 0xFFFF, argument); });
 }

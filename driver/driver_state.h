@@ -3,6 +3,8 @@
 #pragma once
 
 #include "driver/host_records.h"
+#include "driver/registers.h"
+#include "driver/shadow.h"
 #include "driver/target_settings.h"
 #include "platform/ui.h"
 
@@ -41,6 +43,9 @@ struct DriverState {
     uint32_t CondBpCount2;
 
     ::ProgressRecord ProgressRecord;
+    ::RegisterImage RegisterImage;
+    ::RegisterImage RegisterView; // what the host's register window works on
+    ShadowPage PageTable[PageTable_Size];
     ::TargetSettings TargetSettings;
 };
 

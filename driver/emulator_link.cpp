@@ -2,6 +2,7 @@
 
 #include "driver/driver_state.h"
 #include "driver/ice/ice.h"
+#include "driver/shadow.h"
 
 int Link_Open() {
     const TargetSettings &settings = Driver.TargetSettings;
@@ -9,6 +10,7 @@ int Link_Open() {
 }
 
 void Link_Release() {
+    Shadow_FreeAll();
     if (!LinkOpen)
         return;
     LinkOpen = 0;

@@ -3,6 +3,10 @@
 #include "driver/ice/link_binding.h"
 #include "platform/sys.h"
 
+namespace {
+uint32_t unanswered = 0;
+} // namespace
+
 ExchangeResult Exchange_Send(uint8_t command, const uint8_t *frame, int frameLength,
                              int replyLength, bool copy) {
     ExchangeResult result;
@@ -15,6 +19,8 @@ ExchangeResult Exchange_Send(uint8_t command, const uint8_t *frame, int frameLen
         if (!result.Done)
             platform::Sleep_Ms(1);
     }
+    if (!result.Done)
+        ++unanswered;
     if (result.Done && copy)
         for (int i = 0; i < ReplyDataSize; ++i)
             result.Data[i] = data[i];
@@ -24,4 +30,10 @@ ExchangeResult Exchange_Send(uint8_t command, const uint8_t *frame, int frameLen
 ExchangeResult Exchange_Send(uint8_t command, std::initializer_list<uint8_t> frame, int replyLength,
                              bool copy) {
     return Exchange_Send(command, frame.begin(), static_cast<int>(frame.size()), replyLength, copy);
+}
+
+uint32_t ICE_TakeUnanswered() {
+    const uint32_t count = unanswered;
+    unanswered = 0;
+    return count;
 }

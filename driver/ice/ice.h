@@ -52,6 +52,10 @@ extern int32_t LinkOpen;
 extern uint8_t ChipStatus;
 constexpr uint8_t ChipStatus_Expected = 0x80;
 
+// Exchanges that went unanswered after all their attempts since the last call; the count
+// starts again from 0.
+uint32_t ICE_TakeUnanswered();
+
 // ICE_Init with the link library named explicitly (ICE_Init passes the platform's file name).
 bool ICE_InitFromFile(const char *linkFileName, int port, int baud);
 

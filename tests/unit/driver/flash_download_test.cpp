@@ -163,7 +163,10 @@ TEST_P(EraseFailures, ShowTheirBoxesAndTheErrorLine) {
     EXPECT_EQ(Erase(), 1u);
     EXPECT_THAT(host.Boxes, ElementsAreArray(GetParam().Boxes));
     EXPECT_THAT(host.BoxStyles, testing::Each(StopIcon));
-    EXPECT_THAT(host.Texts("download"), ElementsAre("*** Error: Flash Erase failed.\n"));
+    // The host's guard adds its own line about the silent probe.
+    EXPECT_THAT(host.Texts("download"),
+                ElementsAre("*** Error: Flash Erase failed.\n",
+                            testing::StartsWith("*** Error: the probe on COM3 did not answer")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

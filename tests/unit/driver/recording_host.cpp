@@ -4,6 +4,7 @@
 #include "driver/driver_state.h"
 #include "driver/host_records.h"
 #include "driver/ice/ice.h"
+#include "driver/shadow.h"
 
 #include <cstring>
 
@@ -41,6 +42,8 @@ void onCallback(uint32_t code, void *data) {
 int onMessageBox(const char *caption, const char *text, unsigned style) {
     current->Boxes.push_back(std::string(caption) + "|" + text);
     current->BoxStyles.push_back(style);
+    if (current->OnMessageBox)
+        current->OnMessageBox();
     return platform::MsgBox_AnswerOk;
 }
 
@@ -48,6 +51,7 @@ int onMessageBox(const char *caption, const char *text, unsigned style) {
 
 RecordingHost::RecordingHost() {
     current = this;
+    Shadow_FreeAll();
     Driver = DriverState{};
     LinkOpen = 0;
     Link.DataFor[52] = {0x80};       // chip status: the QB73K302
@@ -64,6 +68,7 @@ RecordingHost::RecordingHost() {
 RecordingHost::~RecordingHost() {
     platform::Ui_DestroyHostWindow(Window);
     platform::Ui_SetMessageSink(previousSink_);
+    Shadow_FreeAll();
     Driver = DriverState{};
     LinkOpen = 0;
     current = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ class RecordingHost {
     std::vector<std::string> Texts(const std::string &kind) const;
 
     std::vector<HostEvent> Events;
-    std::vector<std::string> Boxes;  // message boxes as "caption|text"
-    std::vector<unsigned> BoxStyles; // and their styles, in the same order
+    std::vector<std::string> Boxes;     // message boxes as "caption|text"
+    std::vector<unsigned> BoxStyles;    // and their styles, in the same order
+    std::function<void()> OnMessageBox; // what the host does while a box is open
     FakeLink Link;
 
     platform::WindowHandle Window = nullptr;
