@@ -27,7 +27,7 @@ struct FaultSettings {
     // Per operation: the occurrence (counted from 1) from which it is ignored; 0 never.
     std::array<uint64_t, kFlashOperations> muteFrom{};
     // A code address whose byte reads back inverted.
-    std::optional<uint16_t> flashDiffersAt;
+    std::optional<uint16_t> flashDiffersAt{};
 };
 
 struct Reply {
