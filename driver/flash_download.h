@@ -1,4 +1,4 @@
-// The flash requests of the host: erase, then program and verify.
+// The flash requests of the host: erase, then load the build's HEX file, program and verify.
 #pragma once
 
 // Each answers 0 when done, 1 when not.

@@ -43,4 +43,14 @@ std::optional<Reply> FaultInjector::apply(std::vector<uint8_t> reply,
     return out;
 }
 
+bool FaultInjector::mutes(FlashOperation operation) {
+    const auto index = static_cast<std::size_t>(operation);
+    ++seen_[index];
+    return settings_.muteFrom[index] != 0 && seen_[index] >= settings_.muteFrom[index];
+}
+
+uint8_t FaultInjector::readBack(uint16_t address, uint8_t content) const {
+    return settings_.flashDiffersAt == address ? static_cast<uint8_t>(~content) : content;
+}
+
 } // namespace probe

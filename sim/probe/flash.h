@@ -20,6 +20,7 @@ class Flash {
     bool program(uint16_t address, std::span<const uint8_t> bytes);
     // Cells beyond the flash read as erased.
     uint8_t read(uint16_t address) const;
+    std::span<const uint8_t> cells() const { return cells_; }
 
   private:
     std::span<uint8_t> cells_;

@@ -14,6 +14,33 @@ std::span<uint8_t> flashCells(mcs51::Core &core) {
     return std::span<uint8_t>(core.code()).first(mcs51::kFlashSize);
 }
 
+// Which of the download's operations a request is, if any.
+std::optional<FlashOperation> flashOperation(std::span<const uint8_t> frame) {
+    const uint8_t operation = frame[1];
+    const uint8_t address = frame[2];
+    const bool stopValue = frame.size() == 6 && frame[4] == 2;
+    switch (operation) {
+    case op::WRITE_REGISTER:
+        if (address == kControlRegister && stopValue)
+            return FlashOperation::Stop;
+        return std::nullopt;
+    case op::ERASE:
+        return FlashOperation::Erase;
+    case op::PROGRAM_CONTROL:
+        if (address == kPageRegister)
+            return FlashOperation::Page;
+        return std::nullopt;
+    case op::WRITE_CODE:
+        return FlashOperation::Write;
+    case op::WAIT_DONE:
+        return FlashOperation::Done;
+    case op::READ_CODE:
+        return FlashOperation::Read;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 Probe::Probe(const ProbeOptions &options)
@@ -74,6 +101,10 @@ void Probe::handleChipTag(std::span<const uint8_t> frame) {
 
 void Probe::handleRequest(std::span<const uint8_t> frame) {
     trace("-> " + hexText(frame));
+    if (const auto operation = flashOperation(frame); operation && faults_.mutes(*operation)) {
+        trace("-- fault: request ignored");
+        return;
+    }
     if (Answer reply = answer(frame))
         send(std::move(*reply));
 }
@@ -227,8 +258,10 @@ Probe::Answer Probe::readCode(uint8_t address, uint8_t count) {
     if (count < 1 || count > 8)
         return refuse("a code read returns 1 to 8 bytes");
     std::vector<uint8_t> bytes;
-    for (uint8_t i = 0; i < count; ++i)
-        bytes.push_back(flash_.read(static_cast<uint16_t>(flash_.address(address) + i)));
+    for (uint8_t i = 0; i < count; ++i) {
+        const auto cell = static_cast<uint16_t>(flash_.address(address) + i);
+        bytes.push_back(faults_.readBack(cell, flash_.read(cell)));
+    }
     return makeReply(op::READ_CODE, address, bytes);
 }
 

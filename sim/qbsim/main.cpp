@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <span>
+#include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -24,6 +26,20 @@ int blockStopSignals() {
     if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
         return -1;
     return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+bool writeFlash(const std::string &path, std::span<const uint8_t> cells) {
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::perror(("qbsim: " + path).c_str());
+        return false;
+    }
+    const bool written = std::fwrite(cells.data(), 1, cells.size(), file) == cells.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "qbsim: could not write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 int serve(const qbsim::Options &options) {
@@ -62,8 +78,10 @@ int serve(const qbsim::Options &options) {
 
     qbsim::Server server(line.fd(), probe, {.baud = options.baud, .clockHz = options.clockHz},
                          stdout);
-    const int status = server.run(signals);
+    int status = server.run(signals);
     close(signals);
+    if (!options.flashOutFile.empty() && !writeFlash(options.flashOutFile, probe.flash().cells()))
+        status = 1;
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace qbsim {
 
@@ -58,6 +59,23 @@ std::optional<DumpRange> parseDump(std::string_view text) {
     return range;
 }
 
+std::optional<std::pair<probe::FlashOperation, uint64_t>> parseMute(std::string_view text) {
+    static constexpr std::pair<std::string_view, probe::FlashOperation> names[] = {
+        {"stop", probe::FlashOperation::Stop}, {"erase", probe::FlashOperation::Erase},
+        {"page", probe::FlashOperation::Page}, {"write", probe::FlashOperation::Write},
+        {"done", probe::FlashOperation::Done}, {"read", probe::FlashOperation::Read}};
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const auto from = parseNumber(text.substr(colon + 1));
+    if (!from || *from == 0)
+        return std::nullopt;
+    for (const auto &[name, operation] : names)
+        if (text.substr(0, colon) == name)
+            return std::pair(operation, *from);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string usageText() {
@@ -73,6 +91,7 @@ std::string usageText() {
            "                      (default 12000000; 0 runs it as fast as possible)\n"
            "  --start STATE       state at power-up: run (default), halted or reset\n"
            "  --trace             print every frame, both ways, on standard error\n"
+           "  --flash-out FILE    write the 8 KB flash to FILE when serving ends\n"
            "Faults:\n"
            "  --seed N            seed of the fault choices (default 1)\n"
            "  --drop P            chance per reply that a byte goes missing\n"
@@ -82,6 +101,9 @@ std::string usageText() {
            "  --silent-after N    answer N frames, then nothing more\n"
            "  --other-chip        report another chip in the chip status\n"
            "  --bad-bp-readback   read breakpoint addresses back wrong\n"
+           "  --mute OP:N         ignore flash operation OP from its Nth request on; OP is\n"
+           "                      stop, erase, page, write, done or read\n"
+           "  --flash-differs A   code reads answer the byte at address A inverted\n"
            "Batch:\n"
            "  --batch             run the program until it jumps to itself, then report\n"
            "  --max N             stop after N instructions (default 100000000)\n"
@@ -122,13 +144,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
         if (option == "--help" || option == "-h") {
             result.help = true;
             return result;
-        } else if (option == "--link" || option == "--device" || option == "--hex") {
+        } else if (option == "--link" || option == "--device" || option == "--hex" ||
+                   option == "--flash-out") {
             const auto text = value();
             if (!text || text->empty())
                 return fail(bad);
-            std::string &target = option == "--link"     ? options.linkPath
-                                  : option == "--device" ? options.devicePath
-                                                         : options.hexFile;
+            std::string &target = option == "--link"        ? options.linkPath
+                                  : option == "--device"    ? options.devicePath
+                                  : option == "--flash-out" ? options.flashOutFile
+                                                            : options.hexFile;
             target = std::string(*text);
         } else if (option == "--baud") {
             const auto baud = number(std::numeric_limits<unsigned>::max());
@@ -179,6 +203,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
             options.probe.otherChip = true;
         } else if (option == "--bad-bp-readback") {
             options.probe.misreportBreakpoints = true;
+        } else if (option == "--mute") {
+            const auto text = value();
+            const auto mute = text ? parseMute(*text) : std::nullopt;
+            if (!mute)
+                return fail(bad + " (stop, erase, page, write, done or read, a colon and a count "
+                                  "from 1)");
+            options.probe.faults.muteFrom[static_cast<std::size_t>(mute->first)] = mute->second;
+        } else if (option == "--flash-differs") {
+            const auto address = number(0xFFFF);
+            if (!address)
+                return fail(bad);
+            options.probe.faults.flashDiffersAt = static_cast<uint16_t>(*address);
         } else if (option == "--batch") {
             options.batch = true;
         } else if (option == "--max") {
@@ -203,6 +239,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
         return fail("--batch needs --hex");
     if (options.batch && (!options.linkPath.empty() || !options.devicePath.empty()))
         return fail("--batch serves no line: drop --link and --device");
+    if (options.batch && !options.flashOutFile.empty())
+        return fail("--flash-out belongs to serving: drop --batch");
     if (!options.batch && (!options.dumps.empty()))
         return fail("--dump belongs to --batch");
     result.options = std::move(options);

@@ -28,6 +28,7 @@ struct Options {
     probe::ProbeOptions probe;
     // Both modes
     std::string hexFile;
+    std::string flashOutFile; // the flash is written here when serving ends
     // Batch mode
     bool batch = false;
     uint64_t maxInstructions = 100'000'000;

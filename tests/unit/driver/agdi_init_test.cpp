@@ -194,20 +194,14 @@ TEST(AgInitBindings, HandOverTheMenuAndTakeTheHostsVariables) {
     EXPECT_EQ(Driver.HostMessage, TestHostMessage);
 }
 
-TEST(AgInitFlash, RequestsAreRefusedWithAnErrorLineUntilDownloadExists) {
+TEST(AgInitFlash, TheEraseRequestTurnsDownloadOutputOnAndTheSessionEndTurnsItOff) {
     RecordingHost host;
     AG_Init(AgInit_Connect, nullptr);
 
-    EXPECT_EQ(AG_Init(AgInit_FlashErase, nullptr), 1u);
+    EXPECT_EQ(AG_Init(AgInit_FlashErase, nullptr), 0u);
     EXPECT_EQ(Driver.DownloadOutputFlag, 1);
-    EXPECT_EQ(AG_Init(AgInit_FlashDownload, nullptr), 1u);
+    EXPECT_THAT(host.Texts("download"), ElementsAre("Flash Erase Done.\n"));
 
-    const std::vector<std::string> lines = host.Texts("download");
-    ASSERT_EQ(lines.size(), 2u);
-    for (const std::string &line : lines) {
-        EXPECT_EQ(line.rfind("*** Error: ", 0), 0u) << line;
-        EXPECT_EQ(line.back(), '\n');
-    }
     AG_Init(AgInit_EndSession, nullptr);
     EXPECT_EQ(Driver.DownloadOutputFlag, 0);
 }

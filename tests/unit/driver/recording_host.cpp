@@ -51,8 +51,9 @@ void onCallback(uint32_t code, void *data) {
     }
 }
 
-int onMessageBox(const char *caption, const char *text, unsigned /*style*/) {
+int onMessageBox(const char *caption, const char *text, unsigned style) {
     current->Boxes.push_back(std::string(caption) + "|" + text);
+    current->BoxStyles.push_back(style);
     if (current->OnMessageBox)
         current->OnMessageBox();
     return platform::MsgBox_AnswerOk;

@@ -27,6 +27,7 @@ class RecordingHost {
 
     std::vector<HostEvent> Events;
     std::vector<std::string> Boxes;     // message boxes as "caption|text"
+    std::vector<unsigned> BoxStyles;    // and their styles, in the same order
     std::function<void()> OnMessageBox; // what the host does while a box is open
     // What the host does with a message of its own (first word not the driver's) when the
     // driver dispatches it while the target runs.
