@@ -222,7 +222,7 @@ TEST_F(SettingsDialogs, TargetSettingsReconnectsOnlyForAnAcceptedChange) {
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(AG_Init(AgInit_Connect, nullptr), 0u);
         Driver.TargetSettings = TargetSettings{3, 9600, 0x700};
-        host_.Commands.clear();
+        host_.Link.Exchanged.clear();
         user_.Boxes.clear();
         user_.PortChoice = c.Choice;
         user_.DialogAnswer = c.Answer;
@@ -235,7 +235,7 @@ TEST_F(SettingsDialogs, TargetSettingsReconnectsOnlyForAnAcceptedChange) {
             EXPECT_THAT(user_.Boxes, ElementsAre(Question));
         else
             EXPECT_THAT(user_.Boxes, IsEmpty());
-        EXPECT_EQ(!host_.Commands.empty(), c.Reconnected);
+        EXPECT_EQ(!host_.Link.Exchanged.empty(), c.Reconnected);
         EXPECT_EQ(Driver.TargetSettings.Port, c.PortAfter);
         EXPECT_EQ(Driver.TargetSettings.Baud, 9600);
     }
@@ -243,7 +243,7 @@ TEST_F(SettingsDialogs, TargetSettingsReconnectsOnlyForAnAcceptedChange) {
 
 TEST_F(SettingsDialogs, AnAcceptedPortStaysWhenTheReconnectFailsAndReachesTheHostAtTheEnd) {
     ASSERT_EQ(AG_Init(AgInit_Connect, nullptr), 0u);
-    host_.OpenPortResult = false;
+    host_.Link.OpenPortResult = false;
     user_.PortChoice = 7;
 
     HostMenu[0].Handler(&HostMenu[0]);
@@ -267,11 +267,11 @@ TEST(SettingsDialogsWithoutWindows, ActAsCancel) {
     EXPECT_STREQ(text, "-S2 -O0");
 
     ASSERT_EQ(AG_Init(AgInit_Connect, nullptr), 0u);
-    host.Commands.clear();
+    host.Link.Exchanged.clear();
     const TargetSettings before = Driver.TargetSettings;
     for (HostMenuEntry *row = HostMenu; row->Kind != HostMenu_End; ++row)
         row->Handler(row);
-    EXPECT_THAT(host.Commands, IsEmpty());
+    EXPECT_THAT(host.Link.Exchanged, IsEmpty());
     EXPECT_THAT(host.Boxes, IsEmpty());
     EXPECT_EQ(Driver.TargetSettings.Port, before.Port);
     EXPECT_EQ(HostMenu[1].Dialog->Window, nullptr);
