@@ -13,7 +13,9 @@ std::string CommandLine_Usage() {
            "  --port N        COM port (1); on Linux SERLINK_COM<N> names its device,\n"
            "                  else /dev/ttyS<N-1>\n"
            "  --baud N        baud rate (115200)\n"
-           "  --options N     download options word (0x700)\n" +
+           "  --options N     download options word (0x700)\n"
+           "  --erase, --no-erase, --program, --no-program, --verify, --no-verify\n"
+           "                  set or clear the download options' bits 0x100, 0x200, 0x400\n" +
            Command_HelpText() +
            "commands run in one debug session; without any it only connects.\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
@@ -39,6 +41,17 @@ bool takeNumber(const std::vector<std::string> &arguments, size_t *next, const c
     return true;
 }
 
+struct DownloadSwitch {
+    const char *Name;
+    int32_t Bit;
+    bool On;
+};
+
+constexpr DownloadSwitch DownloadSwitches[] = {
+    {"--erase", 0x100, true},       {"--no-erase", 0x100, false}, {"--program", 0x200, true},
+    {"--no-program", 0x200, false}, {"--verify", 0x400, true},    {"--no-verify", 0x400, false},
+};
+
 bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOptions *options,
                  std::string *error) {
     constexpr int64_t Int32Max = std::numeric_limits<int32_t>::max();
@@ -61,6 +74,13 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         return takeNumber(arguments, next, "baud rate", 1, Int32Max, &options->Baud, error);
     if (name == "--options")
         return takeNumber(arguments, next, "options", 0, Int32Max, &options->Options, error);
+    for (const DownloadSwitch &option : DownloadSwitches) {
+        if (name != option.Name)
+            continue;
+        options->Options =
+            option.On ? options->Options | option.Bit : options->Options & ~option.Bit;
+        return true;
+    }
     *error = "unknown option '" + name + "'";
     return false;
 }

@@ -72,6 +72,14 @@ const std::vector<CommandSpec> Table = {
      {},
      true,
      Execution_PrepareStop},
+    {"flash",
+     "FILE.hex",
+     "erase, program and verify the flash from an Intel HEX file, as --erase, --program and\n"
+     "--verify say (all by default); the driver writes the image to FILE.bin beside it\n"
+     "the debug session ends with the download: later commands connect again",
+     {},
+     true,
+     Flash_PrepareDownload},
     {"help", "", "list the commands", {}, false, Target_PrepareHelp},
 };
 

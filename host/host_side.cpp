@@ -2,6 +2,7 @@
 
 #include "driver/host_records.h"
 #include "host/interrupt.h"
+#include "host/progress_bar.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,29 +14,14 @@ constexpr uint32_t DriverMessage = platform::Ui_FirstHostMessage + 1;
 // The stop request of a Ctrl-C, answered on the thread that runs the go.
 constexpr uint32_t StopMessage = platform::Ui_FirstHostMessage + 2;
 // Room for the option text and the image base name behind it.
-constexpr size_t TargetRecordSize = TargetRecord_ImageBaseName + 1024;
+constexpr size_t ImageBaseSize = 1024;
+constexpr size_t TargetRecordSize = TargetRecord_ImageBaseName + ImageBaseSize;
 constexpr size_t OptionTextSize = TargetRecord_ImageBaseName - TargetRecord_OptionText;
 // How the driver starts its report of exchanges that went unanswered.
 constexpr char SilentProbeReport[] = "*** Error: the probe on COM";
 
 // The callback carries no context: it reaches the one host side of the process.
 HostSide *callbackHost = nullptr;
-
-void printProgress(const ProgressRecord &progress) {
-    switch (progress.Kind) {
-    case ProgressKind_Open:
-        std::printf("progress: %s\n", progress.Label ? progress.Label : "");
-        break;
-    case ProgressKind_Set:
-        std::printf("progress: %u%%\n", static_cast<unsigned>(progress.Position));
-        break;
-    case ProgressKind_Close:
-        std::printf("progress: done\n");
-        break;
-    default:
-        break;
-    }
-}
 
 } // namespace
 
@@ -55,6 +41,14 @@ void HostSide::SetOptionText(const std::string &text) {
     std::snprintf(field, OptionTextSize, "%s", text.c_str());
 }
 
+bool HostSide::SetImageBase(const std::string &base) {
+    if (base.size() >= ImageBaseSize)
+        return false;
+    char *field = reinterpret_cast<char *>(targetRecord_.data()) + TargetRecord_ImageBaseName;
+    std::snprintf(field, ImageBaseSize, "%s", base.c_str());
+    return true;
+}
+
 std::string HostSide::OptionText() const {
     const char *field =
         reinterpret_cast<const char *>(targetRecord_.data()) + TargetRecord_OptionText;
@@ -72,6 +66,9 @@ void HostSide::Bind(const DriverEntryPoints &driver) {
     driver.AG_Init(AgInit_MenuTable, &menuTable_);
     driver.AG_Init(AgInit_MenuUpdate, &menuUpdate_);
     driver.EnumUv351(targetRecord_.data(), EnumUv351_TargetRecord);
+    // Binding again after an ended session is told "ended" once per call: old news.
+    PumpMessages();
+    sessionEnded_ = false;
 }
 
 bool HostSide::PumpMessages() {
@@ -113,7 +110,7 @@ void HostSide::onCallback(uint32_t code, void *data) {
     switch (code) {
     case HostCallback_Progress:
         if (data)
-            printProgress(*static_cast<const ProgressRecord *>(data));
+            ProgressBar_Show(*static_cast<const ProgressRecord *>(data));
         break;
     case HostCallback_RegisterView:
         if (callbackHost)
@@ -150,8 +147,9 @@ intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, i
             host->print(reinterpret_cast<const char *>(second));
         break;
     case HostMessage_SessionEnded:
+        if (!host->sessionEnded_)
+            std::printf("session ended\n");
         host->sessionEnded_ = true;
-        std::printf("session ended\n");
         break;
     case HostMessage_Serial: {
         const auto *words = reinterpret_cast<const uint32_t *>(second);

@@ -24,6 +24,9 @@ class HostSide {
     // The option text the driver reads from the target record, and writes back there.
     void SetOptionText(const std::string &text);
     std::string OptionText() const;
+    // The path without .hex of the image that a download reads; false when it is too long
+    // for the record.
+    bool SetImageBase(const std::string &base);
     // Hands the driver its bindings and the target record.
     void Bind(const DriverEntryPoints &driver);
     // Handles what the driver posted; true once it has reported the session ended.

@@ -25,3 +25,6 @@ CommandAction Breakpoints_PrepareList(const CommandArguments &arguments, std::st
 CommandAction Execution_PrepareStep(const CommandArguments &arguments, std::string *error);
 CommandAction Execution_PrepareGo(const CommandArguments &arguments, std::string *error);
 CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::string *error);
+
+// flash_commands.cpp
+CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error);

@@ -185,6 +185,38 @@ interrupt)
   has err "qbhost: interrupted"
   has out "session ended"
   ;;
+flash)
+  # An SDCC program (LF line ends) onto an erased chip, then it runs and is debugged.
+  build_ticker
+  start_sim --start reset --flash-out "$work/flash.out"
+  run_host 0 flash "$work/ticker.hex" break C:0x$tick go read D:0x40
+  has out "Flash Erase Done."
+  has out "Flash Write Done: $(stat -c %s "$work/ticker.bin") bytes programmed."
+  has out "Flash Verify Done: $(stat -c %s "$work/ticker.bin") bytes verified."
+  has out "PC: 0x$tick"
+  lacks err "qbhost"
+  qbsim_stop
+  cmp -n "$(stat -c %s "$work/ticker.bin")" "$work/flash.out" "$work/ticker.bin" ||
+    fail "the chip does not hold the image"
+  ;;
+flash-options)
+  # Only verify: nothing is erased or programmed, and a blank chip fails the compare.
+  build_ticker
+  start_sim --start reset
+  run_host 1 --no-erase --no-program flash "$work/ticker.hex"
+  lacks out "Flash Erase Done."
+  lacks out "Flash Write Done"
+  has err "[QB73K302] Verified Failure !!!"
+  has err "qbhost: flash: the download of $work/ticker.hex failed"
+  ;;
+flash-fault)
+  # An 8-byte write that is never confirmed: its message, and a failed download.
+  build_ticker
+  start_sim --start reset --mute write:3
+  run_host 1 flash "$work/ticker.hex"
+  has err "[QB73K302] Wait Trans 8 Byte timeout, pls check MCU and COM port status!"
+  lacks out "Flash Verify Done"
+  ;;
 reset)
   start_sim
   run_host 0 reset connect
@@ -259,6 +291,8 @@ break 0x10 0x20|break: takes one code address
 delete|delete: takes one code address
 regs 1|regs: takes no arguments
 peek XDATA 0|unknown command 'peek'
+flash app.ihx|flash: 'app.ihx' must end in .hex: the driver reads BASE.hex and writes BASE.bin
+flash|flash: takes one HEX file
 --port|missing port
 --port 0|bad port '0'
 --baud 9x6|bad baud rate '9x6'

@@ -57,6 +57,23 @@ execution)
   has out "running until C:0x$main (Ctrl-C stops it)"
   has out "D:0x40  01"
   ;;
+main-job)
+  # The kit's main job: flash a firmware, then break, go, registers, step and reset.
+  sdcc_build "$root/tests/integration/host/ticker.c" "$work" || fail "cannot build ticker.c"
+  tick=$(sdcc_symbol "$work/ticker.map" tick) || fail "no tick"
+  size=$(stat -c %s "$work/ticker.hex")
+  start_sim --start reset --flash-out "$work/flash.out"
+  run_host 0 flash ticker.hex break C:0x$tick go regs step reset connect
+  size=$(stat -c %s "$work/ticker.bin")
+  has out "Flash Erase Done."
+  has out "Flash Write Done: $size bytes programmed."
+  has out "Flash Verify Done: $size bytes verified."
+  has out "PC: 0x$tick"
+  has out "PC  \$   C:0x$tick"
+  has out "status: RY=0 INT=0 RESET=1 EnterICE=0"
+  qbsim_stop
+  cmp -n "$size" "$work/flash.out" "$work/ticker.bin" || fail "the chip does not hold the image"
+  ;;
 other-chip)
   start_sim --other-chip
   run_host 1 connect
