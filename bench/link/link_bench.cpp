@@ -11,7 +11,8 @@ int main() {
     setenv("SERLINK_COM1", probe.SlavePath().c_str(), 1);
     if (!Open_Port(1, linkbench::Baud))
         return 1;
-    linkbench::Figures figures = linkbench::timeExchanges(Uart_ICE_Command);
+    linkbench::Figures figures =
+        linkbench::timeExchanges(Uart_ICE_Command, linkbench::DefaultExchanges);
     Close_Port();
     return linkbench::report("native", figures);
 }

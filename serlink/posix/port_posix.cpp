@@ -217,8 +217,13 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
             port.ReportError("WaitCommEvent()");
             return;
         }
-        if (fds[0].revents)
+        if (fds[0].revents) {
+            // A write queued before the shutdown still goes out: the connect queues its
+            // wake-up bytes and closes the port right after.
+            if (fds[2].revents & POLLIN)
+                writeStep(port, impl);
             return;
+        }
         if (fds[1].revents & POLLIN)
             readStep(port, impl);
         // A pty whose other side is closed reports a hang-up until someone opens it

@@ -199,8 +199,13 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
             }
         }
         DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
-        if (which == WAIT_OBJECT_0)
+        if (which == WAIT_OBJECT_0) {
+            // A write queued before the shutdown still goes out: the connect queues its
+            // wake-up bytes and closes the port right after.
+            if (WaitForSingleObject(impl->WriteRequestEvent, 0) == WAIT_OBJECT_0)
+                writeStep(port, impl);
             return;
+        }
         if (which == WAIT_OBJECT_0 + 1) {
             impl->WaitPending = false;
             ResetEvent(impl->Overlapped.hEvent);
