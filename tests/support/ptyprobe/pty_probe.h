@@ -46,7 +46,9 @@ class PtyProbe {
     std::thread thread_;
 };
 
-// The frame rule of the standalone probe: a frame ends with 0xFF once it has six bytes.
+// The frame rule of the standalone probe: a frame ends with 0xFF once it has six bytes. A
+// frame that starts with 0x0F is answered with its operation's bit 7 set and the address
+// XOR 0xA5 as data; the chip tag only when the wake-up bytes 00 FF came right before it.
 std::optional<Bytes> EchoScript(const Bytes &frame);
 
 } // namespace qbtest
