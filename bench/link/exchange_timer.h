@@ -16,7 +16,7 @@ using CommandFn = bool (*)(uint8_t, const uint8_t *, int, int, int, uint8_t *);
 using Clock = std::chrono::steady_clock;
 
 constexpr int Baud = 115200;
-constexpr int DefaultExchanges = 200;
+constexpr int Exchanges = 2000;
 // A call that fails only after the caller's 500 ms wait had its request or reply lost; one
 // that fails sooner was refused while the link was still busy.
 constexpr auto LostAfter = std::chrono::milliseconds(400);
@@ -26,18 +26,16 @@ constexpr auto RecoveryLimit = std::chrono::milliseconds(5000);
 inline double wireTimeUs() { return 12 * 10 * 1e6 / Baud; }
 
 struct Figures {
-    int Exchanges = 0;
     double MedianUs = 0; // over the exchanges answered at the first attempt
     int Lost = 0;        // exchanges with an attempt that went unanswered
     int Refused = 0;     // exchanges with an attempt refused as busy
     int Unanswered = 0;  // exchanges not answered even after the link recovered
 };
 
-inline Figures timeExchanges(CommandFn command, int exchanges) {
+inline Figures timeExchanges(CommandFn command) {
     std::vector<double> times;
     Figures figures;
-    figures.Exchanges = exchanges;
-    for (int i = 0; i < exchanges; ++i) {
+    for (int i = 0; i < Exchanges; ++i) {
         const uint8_t request[] = {0x0F, 0x41, static_cast<uint8_t>(i), 0x01, 0x00, 0xFF};
         uint8_t data[8];
         auto start = Clock::now();
@@ -68,12 +66,12 @@ inline Figures timeExchanges(CommandFn command, int exchanges) {
 inline int report(const char *build, const Figures &figures) {
     std::printf("%s: median exchange %.0f us, wire time %.0f us, ratio %.2f; "
                 "of %d exchanges %d lost a request or reply, %d were refused as busy",
-                build, figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs(),
-                figures.Exchanges, figures.Lost, figures.Refused);
+                build, figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs(), Exchanges,
+                figures.Lost, figures.Refused);
     if (figures.Unanswered)
         std::printf(", %d never answered", figures.Unanswered);
     std::printf("\n");
-    return figures.Unanswered == figures.Exchanges ? 1 : 0;
+    return figures.Unanswered == Exchanges ? 1 : 0;
 }
 
 } // namespace linkbench

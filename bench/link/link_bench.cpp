@@ -11,8 +11,7 @@ int main() {
     setenv("SERLINK_COM1", probe.SlavePath().c_str(), 1);
     if (!Open_Port(1, linkbench::Baud))
         return 1;
-    linkbench::Figures figures =
-        linkbench::timeExchanges(Uart_ICE_Command, linkbench::DefaultExchanges);
+    linkbench::Figures figures = linkbench::timeExchanges(Uart_ICE_Command);
     Close_Port();
     return linkbench::report("native", figures);
 }

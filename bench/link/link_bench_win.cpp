@@ -1,6 +1,5 @@
 // The same measurement from a Windows program through Serlink.dll bound by file name;
-// run under wine64 against `ptyprobe --baud 115200` on the COM port given as argument,
-// optionally followed by the number of exchanges.
+// run under wine64 against `ptyprobe --baud 115200` on the COM port given as argument.
 #include "exchange_timer.h"
 
 #include <windows.h>
@@ -19,8 +18,7 @@ int main(int argc, char **argv) {
     auto command = reinterpret_cast<linkbench::CommandFn>(symbol("Uart_ICE_Command"));
     if (!openPort || !closePort || !command || !openPort(std::atoi(argv[1]), linkbench::Baud))
         return 1;
-    linkbench::Figures figures = linkbench::timeExchanges(
-        command, argc > 2 ? std::atoi(argv[2]) : linkbench::DefaultExchanges);
+    linkbench::Figures figures = linkbench::timeExchanges(command);
     closePort();
     return linkbench::report("x86-64 under wine64", figures);
 }
