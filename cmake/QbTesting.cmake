@@ -39,11 +39,16 @@ function(qb_add_gtest target)
   endif()
 endfunction()
 
-# qb_check_exports(target name...): the 32-bit release build's export table must list
-# exactly these names and import only system DLLs.
+# qb_check_exports(target): the 32-bit release build's export table must list exactly the
+# names of the target's .def file (none without one) and import only system DLLs. The .def
+# file must already be among the target's sources.
 function(qb_check_exports target)
   if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    list(FILTER sources INCLUDE REGEX "\\.def$")
+    list(TRANSFORM sources PREPEND ${source_dir}/ REGEX "^[^/]")
     add_test(NAME ${target}.exports
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${ARGN})
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${sources})
   endif()
 endfunction()
