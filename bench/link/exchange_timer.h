@@ -1,6 +1,7 @@
 // Times register-read exchanges through the link's exported command call and reports the
-// median against the wire time of the twelve bytes each one moves, and how many requests
-// were lost on the way.
+// median against the wire time of the twelve bytes each one moves, with the attempts that
+// timed out or were refused. The requests it sent are counted, so that the probe's count of
+// received bytes shows any request lost on the way.
 #pragma once
 
 #include <algorithm>
@@ -17,9 +18,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Baud = 115200;
 constexpr int Exchanges = 2000;
-// A call that fails only after the caller's 500 ms wait had its request or reply lost; one
-// that fails sooner was refused while the link was still busy.
-constexpr auto LostAfter = std::chrono::milliseconds(400);
+constexpr int RequestBytes = 6;
+// An attempt that fails only after the caller's 500 ms wait sent its request; one that
+// fails sooner was refused, unsent, while the link was still busy.
+constexpr auto TimedOutAfter = std::chrono::milliseconds(400);
 // The link refuses calls until a worker whose reply never came gives up (3 s).
 constexpr auto RecoveryLimit = std::chrono::milliseconds(5000);
 
@@ -27,32 +29,42 @@ inline double wireTimeUs() { return 12 * 10 * 1e6 / Baud; }
 
 struct Figures {
     double MedianUs = 0; // over the exchanges answered at the first attempt
-    int Lost = 0;        // exchanges with an attempt that went unanswered
-    int Refused = 0;     // exchanges with an attempt refused as busy
+    int Sent = 0;        // requests that went to the port
+    int TimedOut = 0;    // attempts whose reply did not come in time
+    int Refused = 0;     // attempts refused as busy
     int Unanswered = 0;  // exchanges not answered even after the link recovered
 };
+
+// One attempt, counted; true when answered.
+inline bool attempt(CommandFn command, const uint8_t *request, Figures &figures) {
+    uint8_t data[8];
+    auto start = Clock::now();
+    if (command(32, request, RequestBytes, 6, 1, data)) {
+        ++figures.Sent;
+        return true;
+    }
+    bool timedOut = Clock::now() - start >= TimedOutAfter;
+    ++(timedOut ? figures.TimedOut : figures.Refused);
+    figures.Sent += timedOut ? 1 : 0;
+    return false;
+}
 
 inline Figures timeExchanges(CommandFn command) {
     std::vector<double> times;
     Figures figures;
     for (int i = 0; i < Exchanges; ++i) {
         const uint8_t request[] = {0x0F, 0x41, static_cast<uint8_t>(i), 0x01, 0x00, 0xFF};
-        uint8_t data[8];
         auto start = Clock::now();
-        if (command(32, request, 6, 6, 1, data)) {
+        if (attempt(command, request, figures)) {
             times.push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             continue;
         }
-        bool lost = Clock::now() - start >= LostAfter;
         bool answered = false;
         while (!answered && Clock::now() - start < RecoveryLimit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            auto attempt = Clock::now();
-            answered = command(32, request, 6, 6, 1, data);
-            lost = lost || (!answered && Clock::now() - attempt >= LostAfter);
+            answered = attempt(command, request, figures);
         }
-        ++(lost ? figures.Lost : figures.Refused);
         if (!answered)
             ++figures.Unanswered;
     }
@@ -64,13 +76,12 @@ inline Figures timeExchanges(CommandFn command) {
 }
 
 inline int report(const char *build, const Figures &figures) {
-    std::printf("%s: median exchange %.0f us, wire time %.0f us, ratio %.2f; "
-                "of %d exchanges %d lost a request or reply, %d were refused as busy",
-                build, figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs(), Exchanges,
-                figures.Lost, figures.Refused);
-    if (figures.Unanswered)
-        std::printf(", %d never answered", figures.Unanswered);
-    std::printf("\n");
+    std::printf("%s: median exchange %.0f us, wire time %.0f us, ratio %.2f\n", build,
+                figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs());
+    std::printf("%s: %d exchanges, %d requests sent (%d bytes), %d attempts timed out, "
+                "%d refused as busy, %d never answered\n",
+                build, Exchanges, figures.Sent, figures.Sent * RequestBytes, figures.TimedOut,
+                figures.Refused, figures.Unanswered);
     return figures.Unanswered == Exchanges ? 1 : 0;
 }
 

@@ -102,6 +102,24 @@ TEST_F(LinkOverPty, WakeUpBytesQueuedBeforeReconnectPrecedeEveryChipTag) {
     EXPECT_EQ(probe.Received(), expected);
 }
 
+TEST_F(LinkOverPty, BytesSentButNotYetReadSurviveReconnects) {
+    // Purges at an open and before a write clear what the link received, never what it
+    // sent to a peer that is slow to read it.
+    qbtest::PtyProbe probe([](const Bytes &) { return std::nullopt; });
+    MapPort(7, probe.SlavePath());
+    ASSERT_TRUE(Open_Port(7, 115200));
+    probe.Hold(true);
+    Bytes sent;
+    for (uint8_t first : {0x00, 0xA1, 0xB1}) {
+        const uint8_t bytes[] = {first, static_cast<uint8_t>(first + 0xFF)};
+        ASSERT_TRUE(Uart_SendDataA(bytes, 2));
+        ASSERT_TRUE(Uart_Reconnect());
+        sent.insert(sent.end(), bytes, bytes + 2);
+    }
+    probe.Hold(false);
+    EXPECT_EQ(WaitForBytes(probe, sent.size()), sent);
+}
+
 TEST_F(LinkOverPty, MissingDeviceIsReportedAfterLogWasTruncated) {
     std::ofstream(dir_ / "icelog.txt") << "old traffic\n";
     MapPort(9, (dir_ / "no-such-tty").string());

@@ -63,11 +63,15 @@ std::chrono::steady_clock::duration PtyProbe::byteTime() const {
 void PtyProbe::serve() {
     Bytes frame;
     for (;;) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
+        bool held = held_.load();
+        pollfd fds[2] = {{master_, static_cast<short>(held ? 0 : POLLIN), 0},
+                         {wake_[0], POLLIN, 0}};
+        if (poll(fds, 2, held ? 1 : -1) < 0)
             continue;
         if (fds[1].revents)
             return;
+        if (held)
+            continue;
         uint8_t chunk[256];
         ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0) {
