@@ -46,15 +46,17 @@ void Dispatcher_Stop() {
         platform::Sleep_Ms(QuitPauseMs);
         ended = dispatcher.Running.load() == 0;
     }
-    if (ended && platform::Thread_Join(dispatcher.Thread, 1000)) {
-        dispatcher.Thread = nullptr;
-        return;
+    // The running flag is the handshake; the thread's exit is never awaited, since at
+    // unload this runs under the loader lock, where no thread can finish exiting.
+    if (ended) {
+        platform::Thread_Release(dispatcher.Thread);
+    } else {
+        dispatcher.Running.store(0);
+        platform::Debug_Text("abnormal end...");
+        platform::Thread_Terminate(dispatcher.Thread);
+        platform::Sleep_Ms(QuitPauseMs);
     }
-    dispatcher.Running.store(0);
-    platform::Debug_Text("abnormal end...");
-    platform::Thread_Terminate(dispatcher.Thread);
     dispatcher.Thread = nullptr;
-    platform::Sleep_Ms(QuitPauseMs);
 }
 
 } // namespace serlink

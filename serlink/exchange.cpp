@@ -11,6 +11,7 @@ namespace serlink {
 namespace {
 
 constexpr int WorkerEndSpins = 1000;
+constexpr uint32_t WorkerEndGraceMs = 100;
 
 std::atomic<RequestSender> sender{nullptr};
 
@@ -85,6 +86,13 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     if (copyFlag && replyData)
         Exchange_ReadReplyData(replyData, ReplyDataSize);
     return result;
+}
+
+void Exchange_AwaitWorker() {
+    const LinkState &s = Link_State();
+    uint64_t deadline = platform::Clock_Ms() + WorkerWaitMs + WorkerEndGraceMs;
+    while (s.Busy.load() && platform::Clock_Ms() < deadline)
+        platform::Sleep_Ms(1);
 }
 
 uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length) {

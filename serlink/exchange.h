@@ -18,6 +18,11 @@ void Exchange_SetSender(RequestSender sender);
 bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
                   int copyFlag, uint8_t *replyData);
 
+// Waits, at most as long as a worker waits for its reply, until no worker runs: a worker
+// uses the link's state and code, so the link must not close or unload under it. Only the
+// busy flag is awaited, never the thread's exit (unload runs under the loader lock).
+void Exchange_AwaitWorker();
+
 // Copies up to the eight bytes of the reply data area.
 uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length);
 

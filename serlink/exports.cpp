@@ -49,6 +49,7 @@ bool Open_Port(int port, int baud) {
 }
 
 bool Close_Port() {
+    Exchange_AwaitWorker();
     // The monitor posts to the dispatcher, so it goes first: a byte arriving in between
     // must not be posted to a thread that has already ended.
     bool portWasOpen = Link_State().PortOpen.load();

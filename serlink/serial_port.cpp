@@ -9,11 +9,10 @@ namespace serlink {
 
 namespace {
 
-// A monitor normally ends within a millisecond of the shutdown event; these bound the
-// wait so that a stuck thread can never hang the caller.
-constexpr int StopTries = 50;
-constexpr uint32_t StopTryPauseMs = 2;
-constexpr uint32_t ThreadExitWaitMs = 1000;
+// A monitor normally ends within a millisecond of the shutdown event, or once a write
+// queued before it has gone out; the bound keeps a stuck thread from hanging the caller.
+constexpr uint64_t StopWaitMs = 1500;
+constexpr uint32_t StopPollMs = 1;
 
 struct MonitorStart {
     SerialPort *Port;
@@ -40,22 +39,22 @@ SerialPort::~SerialPort() {
 }
 
 bool SerialPort::StopMonitor() {
-    for (int i = 0; i < StopTries && monitorAlive_.load() != 0; ++i) {
+    // Only the alive flag is awaited, never the thread's exit: at unload this runs under
+    // the loader lock, where no thread can finish exiting.
+    uint64_t deadline = platform::Clock_Ms() + StopWaitMs;
+    while (monitorAlive_.load() != 0 && platform::Clock_Ms() < deadline) {
         Backend_SignalShutdown(impl_);
-        platform::Sleep_Ms(StopTryPauseMs);
+        platform::Sleep_Ms(StopPollMs);
     }
     bool stopped = monitorAlive_.load() == 0;
     if (monitor_) {
-        if (stopped) {
-            stopped = platform::Thread_Join(monitor_, ThreadExitWaitMs);
-        }
         if (!stopped) {
             monitorAlive_.store(0);
             platform::Debug_Text("abnormal end...");
             platform::Thread_PostQuit(monitor_);
-            platform::Thread_Release(monitor_);
             platform::Sleep_Ms(50);
         }
+        platform::Thread_Release(monitor_);
         monitor_ = nullptr;
     }
     return stopped;

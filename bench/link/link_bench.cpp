@@ -4,6 +4,7 @@
 #include "pty_probe.h"
 #include "serlink/exports.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 int main() {
@@ -13,5 +14,7 @@ int main() {
         return 1;
     linkbench::Figures figures = linkbench::timeExchanges(Uart_ICE_Command);
     Close_Port();
-    return linkbench::report("native", figures);
+    int status = linkbench::report("native", figures);
+    std::printf("native: the probe received %zu bytes\n", probe.Received().size());
+    return status;
 }

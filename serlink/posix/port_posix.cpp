@@ -126,7 +126,7 @@ bool Backend_OpenDevice(SerialPort &port, PortImpl *impl, int portNumber, int ba
     // A pty has no modem lines; asking for RTS there is harmless and not worth a warning.
     int rts = TIOCM_RTS;
     ioctl(impl->Handle, TIOCMBIS, &rts);
-    tcflush(impl->Handle, TCIOFLUSH);
+    tcflush(impl->Handle, TCIFLUSH);
     return true;
 }
 
@@ -192,8 +192,10 @@ void writeStep(SerialPort &port, PortImpl *impl) {
     platform::LockGuard guard(impl->PortLock);
     if (impl->Handle < 0)
         return;
-    // Bytes that arrived but were not read before a request are stale by definition.
-    tcflush(impl->Handle, TCIOFLUSH);
+    // Bytes that arrived but were not read before a request are stale by definition. Only
+    // the receive side is purged: on a pty, flushing the output drops what the peer has
+    // not read yet, such as the previous write.
+    tcflush(impl->Handle, TCIFLUSH);
     int length = port.PendingWriteLength();
     if (!writeAll(impl->Handle, port.WriteBuffer(), length))
         port.ReportError("WriteFile()");
@@ -205,7 +207,7 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
     {
         platform::LockGuard guard(impl->PortLock);
         if (impl->Handle >= 0)
-            tcflush(impl->Handle, TCIOFLUSH);
+            tcflush(impl->Handle, TCIFLUSH);
     }
     for (;;) {
         pollfd fds[3] = {{impl->Shutdown.Fd, POLLIN, 0},
@@ -217,8 +219,13 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
             port.ReportError("WaitCommEvent()");
             return;
         }
-        if (fds[0].revents)
+        if (fds[0].revents) {
+            // A write queued before the shutdown still goes out: the connect queues its
+            // wake-up bytes and closes the port right after.
+            if (fds[2].revents & POLLIN)
+                writeStep(port, impl);
             return;
+        }
         if (fds[1].revents & POLLIN)
             readStep(port, impl);
         // A pty whose other side is closed reports a hang-up until someone opens it

@@ -13,7 +13,10 @@ namespace serlink {
 namespace {
 
 constexpr DWORD LinkTimeoutMs = 1000;
-constexpr DWORD PurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+// Purges clear only what was received: clearing the output would drop bytes of an earlier
+// write that have not left yet (a USB adapter's buffer; under Wine, what the pty's peer
+// has not read).
+constexpr DWORD PurgeReceived = PURGE_RXABORT | PURGE_RXCLEAR;
 
 HANDLE renewEvent(HANDLE old, bool keepOld) {
     if (old) {
@@ -102,7 +105,7 @@ bool Backend_OpenDevice(SerialPort &port, PortImpl *impl, int portNumber, int ba
             port.ReportError("SetCommState()");
         }
     }
-    PurgeComm(handle, PurgeAll);
+    PurgeComm(handle, PurgeReceived);
     return true;
 }
 
@@ -169,7 +172,7 @@ void writeStep(SerialPort &port, PortImpl *impl) {
     platform::LockGuard guard(impl->PortLock);
     impl->WriteOverlapped.Offset = 0;
     impl->WriteOverlapped.OffsetHigh = 0;
-    PurgeComm(impl->Handle, PurgeAll);
+    PurgeComm(impl->Handle, PurgeReceived);
     DWORD written = 0;
     DWORD length = static_cast<DWORD>(port.PendingWriteLength());
     if (WriteFile(impl->Handle, port.WriteBuffer(), length, &written, &impl->WriteOverlapped))
@@ -185,7 +188,7 @@ void writeStep(SerialPort &port, PortImpl *impl) {
 
 void Backend_Monitor(SerialPort &port, PortImpl *impl) {
     if (impl->Handle)
-        PurgeComm(impl->Handle, PurgeAll);
+        PurgeComm(impl->Handle, PurgeReceived);
     impl->WaitPending = false;
     for (;;) {
         // One event wait at a time: Windows refuses a second, Wine would stack them.
@@ -199,8 +202,13 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
             }
         }
         DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
-        if (which == WAIT_OBJECT_0)
+        if (which == WAIT_OBJECT_0) {
+            // A write queued before the shutdown still goes out: the connect queues its
+            // wake-up bytes and closes the port right after.
+            if (WaitForSingleObject(impl->WriteRequestEvent, 0) == WAIT_OBJECT_0)
+                writeStep(port, impl);
             return;
+        }
         if (which == WAIT_OBJECT_0 + 1) {
             impl->WaitPending = false;
             ResetEvent(impl->Overlapped.hEvent);

@@ -83,6 +83,43 @@ TEST_F(LinkOverPty, SendDataPutsExactlyTheBytesOnTheLine) {
     EXPECT_EQ(probe.Received().size(), 2u);
 }
 
+TEST_F(LinkOverPty, WakeUpBytesQueuedBeforeReconnectPrecedeEveryChipTag) {
+    // The connect queues 00 FF and reconnects at once; the bytes must still go out.
+    qbtest::PtyProbe probe(qbtest::EchoScript);
+    MapPort(6, probe.SlavePath());
+    ASSERT_TRUE(Open_Port(6, 115200));
+    const Bytes wakeUp{0x00, 0xFF};
+    const Bytes chipTag{0x55, 0x0F, 'Q', '7', '3', '3', '0', '2', 0xFF};
+    Bytes expected;
+    for (int connect = 0; connect < 30; ++connect) {
+        ASSERT_TRUE(Uart_SendDataA(wakeUp.data(), 2));
+        ASSERT_TRUE(Uart_Reconnect());
+        uint8_t data[8] = {};
+        ASSERT_TRUE(Uart_ICE_Command(23, chipTag.data(), 9, 6, 1, data)) << connect;
+        expected.insert(expected.end(), wakeUp.begin(), wakeUp.end());
+        expected.insert(expected.end(), chipTag.begin(), chipTag.end());
+    }
+    EXPECT_EQ(probe.Received(), expected);
+}
+
+TEST_F(LinkOverPty, BytesSentButNotYetReadSurviveReconnects) {
+    // Purges at an open and before a write clear what the link received, never what it
+    // sent to a peer that is slow to read it.
+    qbtest::PtyProbe probe([](const Bytes &) { return std::nullopt; });
+    MapPort(7, probe.SlavePath());
+    ASSERT_TRUE(Open_Port(7, 115200));
+    probe.Hold(true);
+    Bytes sent;
+    for (uint8_t first : {0x00, 0xA1, 0xB1}) {
+        const uint8_t bytes[] = {first, static_cast<uint8_t>(first + 0xFF)};
+        ASSERT_TRUE(Uart_SendDataA(bytes, 2));
+        ASSERT_TRUE(Uart_Reconnect());
+        sent.insert(sent.end(), bytes, bytes + 2);
+    }
+    probe.Hold(false);
+    EXPECT_EQ(WaitForBytes(probe, sent.size()), sent);
+}
+
 TEST_F(LinkOverPty, MissingDeviceIsReportedAfterLogWasTruncated) {
     std::ofstream(dir_ / "icelog.txt") << "old traffic\n";
     MapPort(9, (dir_ / "no-such-tty").string());

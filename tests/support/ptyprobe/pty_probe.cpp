@@ -63,11 +63,15 @@ std::chrono::steady_clock::duration PtyProbe::byteTime() const {
 void PtyProbe::serve() {
     Bytes frame;
     for (;;) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0)
+        bool held = held_.load();
+        pollfd fds[2] = {{master_, static_cast<short>(held ? 0 : POLLIN), 0},
+                         {wake_[0], POLLIN, 0}};
+        if (poll(fds, 2, held ? 1 : -1) < 0)
             continue;
         if (fds[1].revents)
             return;
+        if (held)
+            continue;
         uint8_t chunk[256];
         ssize_t n = read(master_, chunk, sizeof chunk);
         if (n <= 0) {
@@ -104,8 +108,12 @@ void PtyProbe::serve() {
 std::optional<Bytes> EchoScript(const Bytes &frame) {
     if (frame.size() < 6 || frame.back() != 0xFF)
         return std::nullopt;
-    if (frame[0] != 0x0F)
-        return Bytes{0x0F, 0x80, 0x00, 0x01, 0xFF, 0xFF}; // chip tag and others
+    if (frame[0] != 0x0F) {
+        // Only a probe woken by 00 FF answers the chip tag; anything else is swallowed.
+        bool wokenTag =
+            frame.size() > 3 && frame[0] == 0x00 && frame[1] == 0xFF && frame[2] == 0x55;
+        return wokenTag ? Bytes{0x0F, 0x80, 0x00, 0x01, 0xFF, 0xFF} : Bytes{};
+    }
     uint8_t address = frame[2];
     return Bytes{0x0F, static_cast<uint8_t>(frame[1] | 0x80), address,
                  0x01, static_cast<uint8_t>(address ^ 0xA5),  0xFF};

@@ -3,6 +3,7 @@
 // Optionally paces both directions at a baud rate (10 bits a byte), like a real line.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@ class PtyProbe {
     const std::string &SlavePath() const { return slavePath_; }
     // Every byte that reached the probe, in order.
     Bytes Received() const;
+    // While held the probe reads nothing, so what the link writes waits in the pty.
+    void Hold(bool held) { held_.store(held); }
     void Stop();
 
   private:
@@ -43,10 +46,13 @@ class PtyProbe {
     std::string slavePath_;
     mutable std::mutex mutex_;
     Bytes received_;
+    std::atomic<bool> held_{false};
     std::thread thread_;
 };
 
-// The frame rule of the standalone probe: a frame ends with 0xFF once it has six bytes.
+// The frame rule of the standalone probe: a frame ends with 0xFF once it has six bytes. A
+// frame that starts with 0x0F is answered with its operation's bit 7 set and the address
+// XOR 0xA5 as data; the chip tag only when the wake-up bytes 00 FF came right before it.
 std::optional<Bytes> EchoScript(const Bytes &frame);
 
 } // namespace qbtest

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,15 @@ template <typename Fn> Fn bind(HMODULE library, const char *name) {
     return fn;
 }
 
+std::string firstLogLine() {
+    std::ifstream log("icelog.txt");
+    std::string line;
+    std::getline(log, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -50,19 +61,21 @@ int main(int argc, char **argv) {
     auto scramble = bind<ScrambleFn>(library, "EncrypFile");
 
     check(openPort(port, 115200), "Open_Port");
-    auto exchange = [&](uint8_t address) {
-        const uint8_t request[] = {0x0F, 0x41, address, 0x01, 0x00, 0xFF};
-        uint8_t data[8] = {};
-        // Retried as the driver does: 20 attempts, 1 ms after each failure.
+    // Retried as the driver does: 20 attempts, 1 ms after each failure.
+    auto exchangeFrame = [&](uint8_t id, const uint8_t *frame, int length, uint8_t *data) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             DWORD start = GetTickCount();
-            if (command(32, request, 6, 6, 1, data))
-                return data[0] == (address ^ 0xA5);
-            std::printf("attempt %d refused after %lu ms, data %02X\n", attempt,
-                        GetTickCount() - start, data[0]);
+            if (command(id, frame, length, 6, 1, data))
+                return true;
+            std::printf("attempt %d refused after %lu ms\n", attempt, GetTickCount() - start);
             Sleep(1);
         }
         return false;
+    };
+    auto exchange = [&](uint8_t address) {
+        const uint8_t request[] = {0x0F, 0x41, address, 0x01, 0x00, 0xFF};
+        uint8_t data[8] = {};
+        return exchangeFrame(32, request, 6, data) && data[0] == (address ^ 0xA5);
     };
     check(exchange(0x20), "read register 20");
     check(exchange(0x81), "read register 81");
@@ -75,8 +88,23 @@ int main(int argc, char **argv) {
     readData(copy, 1);
     check(copy[0] == (0x33 ^ 0xA5), "Uart_ICE_Read");
     check(closePort(), "Close_Port");
+    check(firstLogLine() == " 0F C1 20 01 85 FF", "icelog.txt starts with the first reply");
     check(reconnect(), "Uart_Reconnect");
     check(exchange(0x44), "read after reconnect");
+
+    // The connect: wake-up bytes, reconnect at once, chip tag. The probe answers the tag
+    // only when the wake-up bytes reached it first.
+    const uint8_t wakeUp[] = {0x00, 0xFF};
+    const uint8_t chipTag[] = {0x55, 0x0F, 'Q', '7', '3', '3', '0', '2', 0xFF};
+    bool everyTagAnswered = true;
+    for (int connect = 0; connect < 10; ++connect) {
+        sendData(wakeUp, sizeof wakeUp);
+        reconnect();
+        Sleep(25);
+        uint8_t data[8] = {};
+        everyTagAnswered = everyTagAnswered && exchangeFrame(23, chipTag, sizeof chipTag, data);
+    }
+    check(everyTagAnswered, "wake-up bytes precede every chip tag");
     closePort();
 
     uint8_t image[40];

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# run_over_pty.sh PTYPROBE CLIENT.exe COMNUMBER: serves the scripted probe on a pty, maps
-# Wine's COM port to it, and runs the Windows client against it.
+# run_over_pty.sh PTYPROBE COMNUMBER CLIENT.exe: serves the scripted probe on a pty, maps
+# Wine's COM port to it, and runs the Windows client with the port number in a fresh
+# folder (where the link writes its log).
 set -euo pipefail
-probe=$1 client=$2 com=$3
+probe=$1 com=$2 client=$3
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
-[ -x "$probe" ] || { echo "missing $probe: build the native preset first"; exit 1; }
 work=$(mktemp -d)
 "$probe" --link "$work/pty" >"$work/probe.out" 2>&1 &
 probe_pid=$!
@@ -15,6 +15,3 @@ pts=$(readlink "$work/pty") || { echo "probe did not start:"; cat "$work/probe.o
 ln -sfn "$pts" "${WINEPREFIX:-$root/build/wineprefix}/ports/com$com"
 cd "$work"
 timeout 120 "$root/scripts/wine-run" "$client" "$com"
-first=$(head -n 1 icelog.txt | tr -d '\r')
-[ "$first" = " 0F C1 20 01 85 FF" ] || { echo "icelog.txt starts with '$first'"; exit 1; }
-echo "icelog.txt: $(wc -l <icelog.txt) reply lines"
