@@ -9,6 +9,7 @@ std::string CommandLine_Usage() {
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
            "global options:\n"
            "  --help          print this text\n"
+           "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
            "  --port N        COM port (1); on Linux SERLINK_COM<N> names its device,\n"
            "                  else /dev/ttyS<N-1>\n"
@@ -58,6 +59,10 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
     const std::string &name = arguments[(*next)++];
     if (name == "--help") {
         options->ShowHelp = true;
+        return true;
+    }
+    if (name == "--echo") {
+        options->Echo = true;
         return true;
     }
     if (name == "--driver") {

@@ -11,6 +11,7 @@
 struct HostOptions {
     bool ShowHelp = false;
     bool FromInput = false; // commands come from standard input, one per line
+    bool Echo = false;      // each line of standard input is printed before it runs
     std::string DriverFile; // empty: the driver built beside qbhost
     int32_t Port = 1;
     int32_t Baud = 115200;

@@ -98,8 +98,13 @@ int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
     if (options.FromInput) {
         LineInput_Start();
         std::string line;
-        while (!session.Broken() && LineInput_Next(&line))
+        while (!session.Broken() && LineInput_Next(&line)) {
+            if (options.Echo) {
+                std::printf("> %s\n", line.c_str());
+                std::fflush(stdout);
+            }
             succeeded = runLine(session, line) && succeeded;
+        }
     } else {
         for (const PreparedCommand &command : options.Commands)
             succeeded = session.Run(command) && succeeded;
