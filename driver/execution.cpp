@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t PollMs = 30;
 constexpr uint32_t SettleMs = 10;
+// A probe that answered none of this many polls in a row has gone: the run ends there
+// rather than wait for a halt it can no longer report.
+constexpr int SilentPollLimit = 3;
 
 HostBreakpoint untilRecord{};
 
@@ -34,7 +37,8 @@ void pumpOneMessage() {
 // reaches it.
 void stepUntilStop(uint32_t untilAddress) {
     while (!Driver.HaltFlag) {
-        if (!Step_One())
+        const uint32_t missed = ICE_UnansweredTotal();
+        if (!Step_One() || ICE_UnansweredTotal() != missed)
             return;
         Target_Invalidate();
         Driver.CurrentPC = PC_Read();
@@ -91,7 +95,14 @@ bool Run_UntilHalt() {
             ICE_RunMcu();
         else
             ICE_ExitICE();
-        while (!Driver.HaltFlag && !ICE_IsRY()) {
+        int silentPolls = 0;
+        while (!Driver.HaltFlag) {
+            const uint32_t missed = ICE_UnansweredTotal();
+            if (ICE_IsRY())
+                break;
+            silentPolls = ICE_UnansweredTotal() == missed ? 0 : silentPolls + 1;
+            if (silentPolls == SilentPollLimit)
+                return true;
             pumpOneMessage();
             platform::Sleep_Ms(PollMs);
         }

@@ -11,8 +11,8 @@ constexpr uint32_t Go_NoAddress = 0xFFFFFFFFu;
 void Target_Invalidate();
 // One instruction; 0 (and nothing sent) while the target is held in reset.
 int Step_One();
-// Runs until the target halts at a breakpoint slot's address or the host asks to stop;
-// true when the host asked.
+// Runs until the target halts at a breakpoint slot's address, the host asks to stop or the
+// probe stops answering; true in the last two cases.
 bool Run_UntilHalt();
 // A go until the code address, or with Go_NoAddress until a breakpoint or a stop.
 void Go_Run(uint32_t untilAddress);

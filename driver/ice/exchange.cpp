@@ -4,7 +4,8 @@
 #include "platform/sys.h"
 
 namespace {
-uint32_t unanswered = 0;
+uint32_t unanswered = 0; // since the driver was loaded
+uint32_t taken = 0;      // of those, already reported
 } // namespace
 
 ExchangeResult Exchange_Send(uint8_t command, const uint8_t *frame, int frameLength,
@@ -33,7 +34,9 @@ ExchangeResult Exchange_Send(uint8_t command, std::initializer_list<uint8_t> fra
 }
 
 uint32_t ICE_TakeUnanswered() {
-    const uint32_t count = unanswered;
-    unanswered = 0;
+    const uint32_t count = unanswered - taken;
+    taken = unanswered;
     return count;
 }
+
+uint32_t ICE_UnansweredTotal() { return unanswered; }

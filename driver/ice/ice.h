@@ -55,6 +55,8 @@ constexpr uint8_t ChipStatus_Expected = 0x80;
 // Exchanges that went unanswered after all their attempts since the last call; the count
 // starts again from 0.
 uint32_t ICE_TakeUnanswered();
+// Exchanges that went unanswered since the driver was loaded.
+uint32_t ICE_UnansweredTotal();
 
 // ICE_Init with the link library named explicitly (ICE_Init passes the platform's file name).
 bool ICE_InitFromFile(const char *linkFileName, int port, int baud);

@@ -47,6 +47,10 @@ bool ProbeLink::sendData(const uint8_t *bytes, int length) {
 bool ProbeLink::command(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
                         int copyFlag, uint8_t *replyData) {
     ProbeLink &link = *current;
+    if (link.Silent) {
+        ++link.Unanswered;
+        return false;
+    }
     if (link.probe_.state() == probe::RunState::Running)
         link.probe_.advance(link.CyclesPerExchange);
     link.probe_.feed(request, static_cast<size_t>(requestLength));

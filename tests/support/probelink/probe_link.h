@@ -23,6 +23,7 @@ class ProbeLink {
     void Flash(const std::string &hexFile);
 
     uint64_t CyclesPerExchange = 2000;
+    bool Silent = false;            // a probe that has gone: no exchange is answered
     std::vector<uint8_t> Exchanged; // command ids of the answered exchanges
     int Unanswered = 0;
 

@@ -200,6 +200,19 @@ TEST_F(Execution, ASessionEndedDuringAGoLeavesNoArmingForTheNext) {
     EXPECT_EQ(hostPC, At("tick"));
 }
 
+TEST_F(Execution, AProbeThatFallsSilentEndsAFreeRun) {
+    ConnectCounter();
+    ProbeLink *link = probe.get();
+    host.OnOwnMessage = [link](uintptr_t first) {
+        if (first == StopButton)
+            link->Silent = true; // unplugged while the target runs
+    };
+    platform::Ui_PostMessage(host.Window, TestHostMessage, StopButton, 0);
+    Go(); // no breakpoint: only the silence can end it
+    EXPECT_EQ(Driver.TargetRunning, 0);
+    EXPECT_THAT(host.Texts("output"), testing::Contains(testing::HasSubstr("did not answer")));
+}
+
 TEST_F(Execution, TheHistoryStaysEmpty) {
     ConnectCounter();
     Driver.HistoryTable[5] = 0x1234;
