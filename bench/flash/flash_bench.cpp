@@ -3,6 +3,7 @@
 // request as a ratio to the wire-time floor: every byte of both ways at 10 bits a byte, plus
 // the download's fixed pauses (500 ms after the erase, 100 ms after the release).
 #include "child_process.h"
+#include "hex_records.h"
 
 #include "driver/agdi.h"
 #include "driver/driver_state.h"
@@ -42,24 +43,6 @@ uint64_t wireBytes(uint32_t size) {
     return erase + program + verify + shortExchange;
 }
 
-std::string hexFileOf(const std::vector<uint8_t> &image) {
-    std::string text;
-    char line[64];
-    for (size_t at = 0; at < image.size(); at += 16) {
-        uint8_t sum = static_cast<uint8_t>(16 + (at >> 8) + (at & 0xFF));
-        int used = std::snprintf(line, sizeof line, ":10%04X00", static_cast<unsigned>(at));
-        for (size_t i = 0; i < 16; ++i) {
-            sum = static_cast<uint8_t>(sum + image[at + i]);
-            used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%02X",
-                                  image[at + i]);
-        }
-        std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%02X\r\n",
-                      static_cast<uint8_t>(-sum));
-        text += line;
-    }
-    return text + ":00000001FF\r\n";
-}
-
 intptr_t printOutput(void *, uint32_t message, uintptr_t kind, intptr_t text) {
     if (message == HostMessageNumber && (kind == 6 || kind == 12))
         std::fprintf(stderr, "  %s", reinterpret_cast<const char *>(text));
@@ -86,7 +69,7 @@ int main() {
     for (uint8_t &byte : image)
         byte = static_cast<uint8_t>(random());
     const std::string base = (folder / "bench").string();
-    std::ofstream(base + ".hex", std::ios::binary) << hexFileOf(image);
+    std::ofstream(base + ".hex", std::ios::binary) << hexFileOf(image, "\r\n");
 
     ChildProcess probe({QBSIM_PATH, "--baud", std::to_string(Baud), "--start", "halted"});
     const auto device = probe.readLine(10s);

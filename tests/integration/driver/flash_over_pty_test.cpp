@@ -1,6 +1,7 @@
 // Flash downloads as the IDE asks for them, through the real link library over a
 // pseudo-terminal to the simulated probe, which then runs what was programmed.
 #include "child_process.h"
+#include "hex_records.h"
 #include "sdcc_build.h"
 
 #include "driver/agdi.h"
@@ -51,24 +52,6 @@ std::string withCrLf(const std::string &text) {
         converted += c;
     }
     return converted;
-}
-
-std::string hexFileOf(const std::vector<uint8_t> &image) {
-    std::string text;
-    char line[64];
-    for (size_t at = 0; at < image.size(); at += 16) {
-        uint8_t sum = static_cast<uint8_t>(16 + (at >> 8) + (at & 0xFF));
-        int used = std::snprintf(line, sizeof line, ":10%04X00", static_cast<unsigned>(at));
-        for (size_t i = 0; i < 16; ++i) {
-            sum = static_cast<uint8_t>(sum + image[at + i]);
-            used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%02X",
-                                  image[at + i]);
-        }
-        std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "%02X\r\n",
-                      static_cast<uint8_t>(-sum));
-        text += line;
-    }
-    return text + ":00000001FF\r\n";
 }
 
 std::vector<std::string> *boxes = nullptr;
@@ -226,7 +209,7 @@ TEST_F(FlashOverPty, AFullFlashOfRandomBytesLandsIntact) {
     std::mt19937 random(7);
     for (uint8_t &byte : image)
         byte = static_cast<uint8_t>(random());
-    writeFile(Base("full") + ".hex", hexFileOf(image));
+    writeFile(Base("full") + ".hex", hexFileOf(image, "\r\n"));
     Serve({"--start", "halted"});
     Target(Base("full"), AllOptions);
 
@@ -238,7 +221,7 @@ TEST_F(FlashOverPty, AFullFlashOfRandomBytesLandsIntact) {
 }
 
 TEST_F(FlashOverPty, AVerifyMismatchLeavesTheFallbackProgramRunning) {
-    writeFile(Base("app") + ".hex", hexFileOf(std::vector<uint8_t>(64, 0x00)));
+    writeFile(Base("app") + ".hex", hexFileOf(std::vector<uint8_t>(64, 0x00), "\r\n"));
     Serve({"--flash-differs", "0x21"});
     Target(Base("app"), AllOptions);
 
@@ -275,7 +258,7 @@ struct ProbeFault {
 class FlashFaults : public FlashOverPty, public testing::WithParamInterface<ProbeFault> {};
 
 TEST_P(FlashFaults, AreShownAndAnsweredWithOne) {
-    writeFile(Base("app") + ".hex", hexFileOf(std::vector<uint8_t>(64, 0x5A)));
+    writeFile(Base("app") + ".hex", hexFileOf(std::vector<uint8_t>(64, 0x5A), "\r\n"));
     Serve(GetParam().Options);
     Target(Base("app"), GetParam().DownloadOptions);
 
