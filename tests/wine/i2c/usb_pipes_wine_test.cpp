@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,8 @@ struct SilentCase {
     size_t Count;
 };
 
+void PrintTo(const SilentCase &c, std::ostream *out) { *out << c.Name; }
+
 class SilentBridge : public ::testing::TestWithParam<SilentCase> {};
 
 TEST_P(SilentBridge, TransferFailsAtItsLimit) {
@@ -217,6 +220,8 @@ struct OperationCase {
     std::function<uint8_t()> Run;
     uint8_t Result;
 };
+
+void PrintTo(const OperationCase &c, std::ostream *out) { *out << c.Name; }
 
 uint8_t g_readBuffer[3];
 
