@@ -2,6 +2,7 @@
 
 #include <setupapi.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,35 +83,18 @@ bool Win32UsbBridge::Find() {
     // A bridge found again replaces the one held before.
     Close(interface_);
     interface_ = found;
-    path += '\\';
-    writePipePath_ = path + "PIPE00";
-    readPipePath_ = path + "PIPE01";
+    pipes_.SetDevicePath(path + '\\');
     return true;
 }
 
 void Win32UsbBridge::Release() { Close(interface_); }
 
-bool Win32UsbBridge::OpenPipes() {
-    writePipe_ = OpenExisting(writePipePath_);
-    readPipe_ = OpenExisting(readPipePath_);
-    if (IsOpen(writePipe_) && IsOpen(readPipe_)) {
-        return true;
-    }
-    ClosePipes();
-    return false;
-}
+bool Win32UsbBridge::OpenPipes() { return pipes_.Open(); }
 
 bool Win32UsbBridge::WritePacket(const UsbPacket &packet) {
-    DWORD written = 0;
-    return WriteFile(writePipe_, packet.data(), packet.size(), &written, nullptr) != 0;
+    return pipes_.Write(packet.data(), packet.size());
 }
 
-bool Win32UsbBridge::Read(uint8_t *buffer, size_t count) {
-    DWORD read = 0;
-    return ReadFile(readPipe_, buffer, static_cast<DWORD>(count), &read, nullptr) != 0;
-}
+bool Win32UsbBridge::Read(uint8_t *buffer, size_t count) { return pipes_.Read(buffer, count); }
 
-void Win32UsbBridge::ClosePipes() {
-    Close(readPipe_);
-    Close(writePipe_);
-}
+void Win32UsbBridge::ClosePipes() { pipes_.Close(); }

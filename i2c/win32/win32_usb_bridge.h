@@ -4,9 +4,8 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "bridge_system.h"
+#include "usb_pipes.h"
 
 class Win32UsbBridge final : public UsbBridge {
   public:
@@ -19,8 +18,5 @@ class Win32UsbBridge final : public UsbBridge {
 
   private:
     HANDLE interface_ = INVALID_HANDLE_VALUE;
-    std::string writePipePath_;
-    std::string readPipePath_;
-    HANDLE writePipe_ = INVALID_HANDLE_VALUE;
-    HANDLE readPipe_ = INVALID_HANDLE_VALUE;
+    UsbPipes pipes_;
 };
