@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace mcs51 {
@@ -115,8 +116,14 @@ class Core {
     void serviceInterrupt();
     void returnFromInterrupt();
 
-    std::array<uint8_t, kCodeSpace> code_;
-    std::array<uint8_t, kXdataSize> xram_;
+    // The two 64 KB spaces are allocations of their own: small enough that an allocator
+    // reuses them when cores come and go, as they do in the fuzzer.
+    std::unique_ptr<std::array<uint8_t, kCodeSpace>> codeSpace_ =
+        std::make_unique<std::array<uint8_t, kCodeSpace>>();
+    std::unique_ptr<std::array<uint8_t, kXdataSize>> xdataSpace_ =
+        std::make_unique<std::array<uint8_t, kXdataSize>>();
+    std::array<uint8_t, kCodeSpace> &code_ = *codeSpace_;
+    std::array<uint8_t, kXdataSize> &xram_ = *xdataSpace_;
     std::array<uint8_t, 256> iram_;
     std::array<uint8_t, 128> sfr_;
     uint16_t pc_ = 0;
