@@ -51,6 +51,25 @@ TEST(CommandLine, DashReadsStandardInput) {
     EXPECT_TRUE(options.Commands.empty());
 }
 
+TEST(CommandLine, DownloadSwitchesSetAndClearTheirBitsInOrder) {
+    struct Case {
+        std::vector<std::string> Arguments;
+        int32_t Options;
+    };
+    for (const Case &c : {Case{{"connect"}, 0x700}, Case{{"--no-erase", "connect"}, 0x600},
+                          Case{{"--options", "0", "--verify", "connect"}, 0x400},
+                          Case{{"--no-program", "--program", "--no-verify", "connect"}, 0x300},
+                          Case{{"--options", "0x701", "--no-erase", "connect"}, 0x601}}) {
+        EXPECT_EQ(parsed(c.Arguments).Options, c.Options) << c.Arguments[0];
+    }
+}
+
+TEST(CommandLine, EchoMarksTheLinesOfStandardInput) {
+    const HostOptions options = parsed({"--echo", "-"});
+    EXPECT_TRUE(options.Echo);
+    EXPECT_TRUE(options.FromInput);
+}
+
 struct RefusedCase {
     std::vector<std::string> Arguments;
     const char *Error;
