@@ -13,6 +13,9 @@ CommandAction Memory_PrepareRead(const CommandArguments &arguments, std::string 
 CommandAction Memory_PrepareWrite(const CommandArguments &arguments, std::string *error);
 
 // register_commands.cpp
+struct RegViewHeader;
+// The register window the driver handed over at connect; null, said on stderr, without one.
+RegViewHeader *Commands_RegisterView(Session &session, const char *word);
 CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error);
 CommandAction Registers_PrepareSet(const CommandArguments &arguments, std::string *error);
 

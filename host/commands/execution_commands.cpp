@@ -13,11 +13,9 @@ namespace {
 // Steps or runs the target, then shows where it stopped and what changed on the way.
 bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count,
                uint32_t untilAddress) {
-    RegViewHeader *header = session.Host().RegisterView();
-    if (!header) {
-        std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
+    RegViewHeader *header = Commands_RegisterView(session, word);
+    if (!header)
         return false;
-    }
     RegisterWindow window(header);
     // Shown once before the run, so that the window marks what the run changed.
     window.Refresh();

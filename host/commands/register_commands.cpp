@@ -25,15 +25,8 @@ uint32_t largestValue(const std::string &lowerName) {
     return 0xFF;
 }
 
-RegViewHeader *registerView(Session &session, const char *word) {
-    RegViewHeader *header = session.Host().RegisterView();
-    if (!header)
-        std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
-    return header;
-}
-
 bool show(Session &session) {
-    RegViewHeader *header = registerView(session, "regs");
+    RegViewHeader *header = Commands_RegisterView(session, "regs");
     if (!header)
         return false;
     RegisterWindow window(header);
@@ -47,7 +40,7 @@ bool show(Session &session) {
 }
 
 bool set(Session &session, const std::string &name, const std::string &valueText) {
-    RegViewHeader *header = registerView(session, "reg");
+    RegViewHeader *header = Commands_RegisterView(session, "reg");
     if (!header)
         return false;
     RegisterWindow window(header);
@@ -96,6 +89,13 @@ bool set(Session &session, const std::string &name, const std::string &valueText
 }
 
 } // namespace
+
+RegViewHeader *Commands_RegisterView(Session &session, const char *word) {
+    RegViewHeader *header = session.Host().RegisterView();
+    if (!header)
+        std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
+    return header;
+}
 
 CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error) {
     if (!arguments.Values.empty()) {
