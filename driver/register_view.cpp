@@ -29,13 +29,13 @@ struct PswField {
 constexpr PswField PswFields[] = {{0x01, 0}, {0x02, 1}, {0x04, 2}, {0x18, 3},
                                   {0x20, 5}, {0x40, 6}, {0x80, 7}};
 
-struct ItemSpec {
+struct ItemLayout {
     const char *Name;
     uint16_t Id;
     uint8_t Group;
 };
 
-constexpr ItemSpec Specs[ItemCount] = {
+constexpr ItemLayout Layouts[ItemCount] = {
     {"r0", 0, 0},       {"r1", 1, 0},        {"r2", 2, 0},       {"r3", 3, 0},
     {"r4", 4, 0},       {"r5", 5, 0},        {"r6", 6, 0},       {"r7", 7, 0},
     {"a", Id_Acc, 1},   {"b", Id_B, 1},      {"sp", Id_Sp, 1},   {"dptr", Id_Dptr, 1},
@@ -49,10 +49,10 @@ std::array<RegViewItem, ItemCount> buildItems() {
     for (int i = 0; i < ItemCount; ++i) {
         RegViewItem &item = items[i];
         item.One = 1;
-        item.Group = Specs[i].Group;
-        item.Id = Specs[i].Id;
-        std::strncpy(item.Name, Specs[i].Name, sizeof item.Name);
-        item.IsPC = Specs[i].Id == RegViewId_PC || Specs[i].Id == RegViewId_LinearPC;
+        item.Group = Layouts[i].Group;
+        item.Id = Layouts[i].Id;
+        std::strncpy(item.Name, Layouts[i].Name, sizeof item.Name);
+        item.IsPC = Layouts[i].Id == RegViewId_PC || Layouts[i].Id == RegViewId_LinearPC;
         item.NotLast = i + 1 < ItemCount;
     }
     return items;

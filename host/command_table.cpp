@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::vector<CommandSpec> Table = {
+const std::vector<CommandRow> Table = {
     {"connect",
      "",
      "print the emulator status and the program counter",
@@ -83,18 +83,18 @@ const std::vector<CommandSpec> Table = {
     {"help", "", "list the commands", {}, false, Target_PrepareHelp},
 };
 
-bool isOptionOf(const CommandSpec &spec, const std::string &word) {
-    return std::find(spec.Options.begin(), spec.Options.end(), word) != spec.Options.end();
+bool isOptionOf(const CommandRow &row, const std::string &word) {
+    return std::find(row.Options.begin(), row.Options.end(), word) != row.Options.end();
 }
 
 } // namespace
 
-const std::vector<CommandSpec> &Command_Table() { return Table; }
+const std::vector<CommandRow> &Command_Table() { return Table; }
 
-const CommandSpec *Command_Find(const std::string &word) {
-    for (const CommandSpec &spec : Table)
-        if (word == spec.Word)
-            return &spec;
+const CommandRow *Command_Find(const std::string &word) {
+    for (const CommandRow &row : Table)
+        if (word == row.Word)
+            return &row;
     return nullptr;
 }
 
@@ -102,8 +102,8 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
                        std::vector<PreparedCommand> *commands, std::string *error) {
     size_t next = first;
     while (next < words.size()) {
-        const CommandSpec *spec = Command_Find(words[next]);
-        if (!spec) {
+        const CommandRow *row = Command_Find(words[next]);
+        if (!row) {
             *error = "unknown command '" + words[next] + "'";
             return false;
         }
@@ -115,35 +115,35 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
                 arguments.Values.push_back(word);
                 continue;
             }
-            if (!isOptionOf(*spec, word)) {
-                *error = std::string(spec->Word) + ": unknown option '" + word + "'";
+            if (!isOptionOf(*row, word)) {
+                *error = std::string(row->Word) + ": unknown option '" + word + "'";
                 return false;
             }
             // The value is taken as it is, even when it reads like a command word.
             if (next >= words.size()) {
-                *error = std::string(spec->Word) + ": " + word + " needs a value";
+                *error = std::string(row->Word) + ": " + word + " needs a value";
                 return false;
             }
             arguments.Options.emplace_back(word, words[next++]);
         }
         std::string reason;
-        CommandAction action = spec->Prepare(arguments, &reason);
+        CommandAction action = row->Prepare(arguments, &reason);
         if (!action) {
-            *error = std::string(spec->Word) + ": " + reason;
+            *error = std::string(row->Word) + ": " + reason;
             return false;
         }
-        commands->push_back(PreparedCommand{spec, std::move(action)});
+        commands->push_back(PreparedCommand{row, std::move(action)});
     }
     return true;
 }
 
 std::string Command_HelpText() {
     std::string text = "commands:\n";
-    for (const CommandSpec &spec : Table) {
-        std::string head = std::string("  ") + spec.Word;
-        if (*spec.Arguments)
-            head += std::string(" ") + spec.Arguments;
-        std::string help = spec.Help;
+    for (const CommandRow &row : Table) {
+        std::string head = std::string("  ") + row.Word;
+        if (*row.Arguments)
+            head += std::string(" ") + row.Arguments;
+        std::string help = row.Help;
         size_t lineEnd = help.find('\n');
         text += head + std::string(head.size() < 40 ? 40 - head.size() : 1, ' ') +
                 help.substr(0, lineEnd) + "\n";

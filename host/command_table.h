@@ -20,7 +20,7 @@ using CommandAction = std::function<bool(Session &session)>;
 // not understood.
 using CommandPrepare = CommandAction (*)(const CommandArguments &arguments, std::string *error);
 
-struct CommandSpec {
+struct CommandRow {
     const char *Word;
     const char *Arguments;            // as help shows them
     const char *Help;                 // one line; further lines are notes
@@ -30,12 +30,12 @@ struct CommandSpec {
 };
 
 struct PreparedCommand {
-    const CommandSpec *Spec;
+    const CommandRow *Row;
     CommandAction Action;
 };
 
-const std::vector<CommandSpec> &Command_Table();
-const CommandSpec *Command_Find(const std::string &word);
+const std::vector<CommandRow> &Command_Table();
+const CommandRow *Command_Find(const std::string &word);
 
 // Words from the first on are commands, each followed by its arguments and options up to
 // the next command word. False with a reason naming the command when one is not understood.

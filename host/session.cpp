@@ -46,7 +46,7 @@ bool Session::connect() {
 bool Session::Run(const PreparedCommand &command) {
     if (broken_ || Interrupt_QuitRequested())
         return false;
-    if (command.Spec->NeedsTarget && !connected_ && !connect()) {
+    if (command.Row->NeedsTarget && !connected_ && !connect()) {
         broken_ = true;
         return false;
     }
@@ -54,7 +54,7 @@ bool Session::Run(const PreparedCommand &command) {
     std::fflush(stdout);
     if (host_.ProbeSilent()) {
         std::fprintf(stderr, "qbhost: %s: the probe on COM%d (%s) did not answer\n",
-                     command.Spec->Word, static_cast<int>(options_.Port),
+                     command.Row->Word, static_cast<int>(options_.Port),
                      portDevice(options_.Port).c_str());
         broken_ = true;
         return false;

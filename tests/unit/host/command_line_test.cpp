@@ -15,7 +15,7 @@ HostOptions parsed(const std::vector<std::string> &arguments) {
 std::vector<std::string> wordsOf(const HostOptions &options) {
     std::vector<std::string> words;
     for (const PreparedCommand &command : options.Commands)
-        words.emplace_back(command.Spec->Word);
+        words.emplace_back(command.Row->Word);
     return words;
 }
 
