@@ -16,6 +16,10 @@ CommandAction Memory_PrepareWrite(const CommandArguments &arguments, std::string
 struct RegViewHeader;
 // The register window the driver handed over at connect; null, said on stderr, without one.
 RegViewHeader *Commands_RegisterView(Session &session, const char *word);
+class RegisterWindow;
+// Reads the registers into the window and formats every item; false when the probe did not
+// answer.
+bool Commands_Redraw(Session &session, RegisterWindow &window);
 CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error);
 CommandAction Registers_PrepareSet(const CommandArguments &arguments, std::string *error);
 

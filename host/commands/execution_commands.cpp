@@ -17,10 +17,8 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     if (!header)
         return false;
     RegisterWindow window(header);
-    // Shown once before the run, so that the window marks what the run changed.
-    window.Refresh();
-    window.FormatAll();
-    if (!session.Answered())
+    // Drawn once before the run, so that the window marks what the run changed.
+    if (!Commands_Redraw(session, window))
         return false;
     std::string announcement;
     if (code == GoStep_GoUntil)
@@ -35,9 +33,7 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
         return false;
     if (stopped)
         std::printf("stopped\n");
-    window.Refresh();
-    window.FormatAll();
-    if (!session.Answered())
+    if (!Commands_Redraw(session, window))
         return false;
     std::printf("PC: 0x%04X\n", static_cast<unsigned>(session.Host().CurrentPC() & 0xFFFF));
     for (const RegViewItem *item : window.Items())

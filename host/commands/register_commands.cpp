@@ -30,9 +30,7 @@ bool show(Session &session) {
     if (!header)
         return false;
     RegisterWindow window(header);
-    window.Refresh();
-    window.FormatAll();
-    if (!session.Answered())
+    if (!Commands_Redraw(session, window))
         return false;
     for (const RegViewItem *item : window.Items())
         std::printf("%s\n", RegisterWindow_Line(*item).c_str());
@@ -95,6 +93,12 @@ RegViewHeader *Commands_RegisterView(Session &session, const char *word) {
     if (!header)
         std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
     return header;
+}
+
+bool Commands_Redraw(Session &session, RegisterWindow &window) {
+    window.Refresh();
+    window.FormatAll();
+    return session.Answered();
 }
 
 CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error) {
