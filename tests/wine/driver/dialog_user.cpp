@@ -25,6 +25,7 @@
 #include "dialog_protocol.h"
 
 #include "driver/ui/resource_ids.h"
+#include "tests/support/window_script/window_script.h"
 
 #include <windows.h>
 
@@ -38,36 +39,8 @@
 
 namespace {
 
-constexpr auto WaitLimit = std::chrono::seconds(30);
 constexpr int MessageBoxTextId = 0xFFFF;
 constexpr int AnyId = -1;
-
-bool Fail(const std::string &what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    return false;
-}
-
-bool Wait_Until(const std::function<bool()> &ready) {
-    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-std::string Window_Text(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-std::string Class_Name(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 std::string Hex(uintptr_t value) {
     char text[32];

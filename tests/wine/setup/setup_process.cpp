@@ -1,5 +1,7 @@
 #include "setup_process.h"
 
+#include "tests/support/window_script/window_script.h"
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -16,12 +18,6 @@ std::string Setup_ExePath() {
     return path;
 }
 
-std::string Window_ClassName(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 struct Watch {
     DWORD ProcessId;
     SetupRun *Run;
@@ -34,7 +30,7 @@ BOOL CALLBACK Watch_Window(HWND window, LPARAM context) {
     GetWindowThreadProcessId(window, &owner);
     if (owner != watch.ProcessId || !IsWindowVisible(window))
         return TRUE;
-    const std::string className = Window_ClassName(window);
+    const std::string className = Class_Name(window);
     if (className == "TForm1")
         watch.Run->FormShown = true;
     if (className == "#32770" && watch.Closed->insert(window).second) {
@@ -46,14 +42,6 @@ BOOL CALLBACK Watch_Window(HWND window, LPARAM context) {
 }
 
 } // namespace
-
-std::string Window_Text(HWND window) {
-    char text[1024] = "";
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                        SMTO_ABORTIFHUNG, 2000, &copied);
-    return text;
-}
 
 SetupRun Setup_Run(const std::string &arguments, const std::string &workingFolder) {
     SetupRun run;

@@ -21,6 +21,3 @@ struct SetupRun {
 // a bounded time for it to end. Message boxes it shows are recorded and closed, so an
 // unattended run never blocks on one, whether Wine has a display or not.
 SetupRun Setup_Run(const std::string &arguments, const std::string &workingFolder = "");
-
-// The text of the program's message box, or of a dialog's control.
-std::string Window_Text(HWND window);

@@ -13,6 +13,7 @@
 //
 // Exits 0 when every action succeeded; otherwise names the first that failed and exits 1.
 #include "setup_process.h"
+#include "tests/support/window_script/window_script.h"
 
 #include <windows.h>
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr auto WaitLimit = std::chrono::seconds(20);
 constexpr const char *FormCaption = "ICE Drive Setup";
 constexpr int MessageBoxTextId = 0xFFFF;
 constexpr int FileNameComboId = 0x47C; // cmb13 of the explorer-style file dialog
@@ -59,22 +59,6 @@ const ExpectedControl Layout[] = {
     {"Button", "Cancel", 236, 203, 118, 25, true},
 };
 
-bool Fail(const std::string &what) {
-    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
-    return false;
-}
-
-// Polls until `ready` holds or the limit passes.
-bool Wait_Until(const std::function<bool()> &ready) {
-    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 HWND Form_Find() { return FindWindowA("TForm1", FormCaption); }
 
 // The window becomes visible only once all its controls exist.
@@ -83,12 +67,6 @@ bool Form_IsShown() {
     return form && IsWindowVisible(form);
 }
 HWND Dialog_Find(const char *caption) { return FindWindowA("#32770", caption); }
-
-std::string Class_Name(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 std::vector<HWND> Form_Children(HWND form) {
     std::vector<HWND> children;
