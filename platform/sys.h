@@ -39,10 +39,9 @@ class LockGuard {
 // posted right after the start are never lost.
 struct Thread;
 using ThreadMain = void (*)(void *arg);
-Thread *Thread_Start(ThreadMain main, void *arg);     // null when the thread was not created
-void Thread_Release(Thread *thread);                  // forget the handle; the thread runs on
-bool Thread_Join(Thread *thread, uint32_t timeoutMs); // true (and released) once ended
-void Thread_Terminate(Thread *thread);                // last resort; releases the handle
+Thread *Thread_Start(ThreadMain main, void *arg); // null when the thread was not created
+void Thread_Release(Thread *thread);              // forget the handle; the thread runs on
+void Thread_Terminate(Thread *thread);            // last resort; releases the handle
 
 struct ThreadMessage {
     uint32_t Id;

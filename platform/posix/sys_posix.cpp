@@ -74,8 +74,7 @@ void *threadEntry(void *raw) {
     currentThread = core.get();
     core->Main(core->Arg);
     std::lock_guard guard(core->Mutex);
-    core->Ended = true;
-    core->Arrived.notify_all();
+    core->Ended = true; // later posts fail, as they do to an ended Windows thread
     return nullptr;
 }
 
@@ -99,19 +98,6 @@ Thread *Thread_Start(ThreadMain main, void *arg) {
 }
 
 void Thread_Release(Thread *thread) { delete thread; }
-
-bool Thread_Join(Thread *thread, uint32_t timeoutMs) {
-    ThreadCore &core = *thread->Core;
-    std::unique_lock guard(core.Mutex);
-    auto ended = [&core] { return core.Ended; };
-    bool done = timeoutMs == WaitForever
-                    ? (core.Arrived.wait(guard, ended), true)
-                    : core.Arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), ended);
-    guard.unlock();
-    if (done)
-        Thread_Release(thread);
-    return done;
-}
 
 void Thread_Terminate(Thread *thread) {
     pthread_cancel(thread->Core->Id);

@@ -76,13 +76,6 @@ void Thread_Release(Thread *thread) {
     delete thread;
 }
 
-bool Thread_Join(Thread *thread, uint32_t timeoutMs) {
-    if (WaitForSingleObject(thread->Handle, timeoutMs) != WAIT_OBJECT_0)
-        return false;
-    Thread_Release(thread);
-    return true;
-}
-
 void Thread_Terminate(Thread *thread) {
     TerminateThread(thread->Handle, 0);
     Thread_Release(thread);
