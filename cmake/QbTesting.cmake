@@ -26,6 +26,9 @@ if(WIN32 AND QB_CAN_RUN_TESTS)
   endfunction()
   qb_native_tool(QB_PTYMODEM tests/support/ptymodem/libptymodem.so)
   list(PREPEND CMAKE_CROSSCOMPILING_EMULATOR env QB_PTYMODEM=${QB_PTYMODEM})
+  # Every test in the project's Wine prefix runs on one server kept up for the whole run
+  # (scripts/wine-server, fixture tests in tests/).
+  set(QB_WINE_FIXTURE FIXTURES_REQUIRED wine_server)
 endif()
 
 # qb_add_gtest(target src...): a GoogleTest program, registered with CTest where the
@@ -35,7 +38,7 @@ function(qb_add_gtest target)
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   if(QB_CAN_RUN_TESTS)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120)
+      PROPERTIES TIMEOUT 120 ${QB_WINE_FIXTURE})
   endif()
 endfunction()
 
