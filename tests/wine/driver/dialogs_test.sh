@@ -24,7 +24,7 @@ work=$(mktemp -d "$folder/run.XXXXXX")
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  $wineserver -k >/dev/null 2>&1 || true
+  "$(dirname "$wine_run")/wine-server" stop || true
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -38,9 +38,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 
 wine() { timeout 120 "$wine_run" "$@"; }
 # One server for the whole run, its output nowhere near the test's.
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-$wineserver -w
-$wineserver -p >/dev/null 2>&1 </dev/null
+"$(dirname "$wine_run")/wine-server" start
 # Unmanaged, undecorated windows close at once and keep their exact rectangles.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
