@@ -1,4 +1,5 @@
 #include "driver/agdi.h"
+#include "driver/breakpoints.h"
 #include "driver/driver_state.h"
 #include "driver/emulator_link.h"
 #include "driver/export_guard.h"
@@ -18,6 +19,7 @@ uint32_t connect() {
     Driver.DownloadOutputFlag = 0;
     // A go that ended with the session left its arming behind; every slot is cleared below.
     Driver.ArmDepth = 0;
+    Bp_ForgetArmed();
     Driver.CondBpCount1 = 0;
     Driver.CondBpCount2 = 0;
     Shadow_BuildConnectMap();

@@ -6,12 +6,20 @@
 #include "driver/export_guard.h"
 #include "driver/host_output.h"
 #include "driver/ice/ice.h"
+#include "driver/link_patience.h"
 #include "driver/shadow.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+// Linear addresses of the slots that arming tried to set, whether or not the probe
+// answered, until a clear is confirmed. Not the host's records: the host may delete or free
+// them while the target runs.
+std::vector<uint32_t> armedAddresses;
 
 HostBreakpoint *firstRecord() { return Driver.HostBreakList ? *Driver.HostBreakList : nullptr; }
 
@@ -142,12 +150,27 @@ uint32_t AG_BpInfo(uint32_t code, uint32_t *address) {
 
 int Bp_Program(int set, HostBreakpoint *record) {
     const uint32_t linear = Addr_ToLinear(record->Address);
-    if (set)
+    if (set) {
+        if (std::find(armedAddresses.begin(), armedAddresses.end(), linear) == armedAddresses.end())
+            armedAddresses.push_back(linear);
         ICE_SetBP(linear);
-    else
-        ICE_ClearBP(linear);
+    } else if (Link_Patiently([linear] { return ICE_ClearBPConfirmed(linear); })) {
+        std::erase(armedAddresses, linear);
+    }
     return 1;
 }
+
+bool Bp_ClearArmed() {
+    if (armedAddresses.empty())
+        return true;
+    Link_Patiently([] {
+        std::erase_if(armedAddresses, [](uint32_t linear) { return ICE_ClearBPConfirmed(linear); });
+        return armedAddresses.empty();
+    });
+    return armedAddresses.empty();
+}
+
+void Bp_ForgetArmed() { armedAddresses.clear(); }
 
 int Bp_ArmAll(int set, uint32_t untilAddress) {
     Driver.CondBpCount1 = 0;
@@ -164,6 +187,12 @@ int Bp_ArmAll(int set, uint32_t untilAddress) {
     if (Driver.ArmDepth == depth)
         return 1;
     Driver.ArmDepth = depth;
+    // What was armed is cleared whatever the list says now: a breakpoint deleted, disabled
+    // or joined by a conditional one during the run still holds its slot.
+    if (!set) {
+        Bp_ClearArmed();
+        return 1;
+    }
     if (Driver.CondBpCount1 != 0 || Driver.CondBpCount2 != 0)
         return 1;
     for (HostBreakpoint *bp = firstRecord(); bp; bp = bp->Next) {
@@ -171,7 +200,7 @@ int Bp_ArmAll(int set, uint32_t untilAddress) {
             continue;
         if (bp->Address == untilAddress)
             Driver.UntilBreakpoint = bp;
-        Bp_Program(set, bp);
+        Bp_Program(1, bp);
     }
     return 1;
 }

@@ -55,10 +55,18 @@ constexpr int Hit_Stop = 1;
 constexpr int Hit_None = 2;
 
 // Programs (set 1) or clears (set 0) the record's slot; answers 1 whatever the probe says.
+// An address set is remembered until a clear of it is confirmed; a clear waits for a link
+// that refuses exchanges.
 int Bp_Program(int set, HostBreakpoint *record);
-// Arms or disarms every enabled execution breakpoint once per go; notes the record at the
-// go-until address (or -1) in UntilBreakpoint.
+// Arms every enabled execution breakpoint once per go, noting the record at the go-until
+// address (or -1) in UntilBreakpoint; disarming clears every remembered address.
 int Bp_ArmAll(int set, uint32_t untilAddress);
+// Clears every remembered address, waiting for a link that refuses exchanges; true when
+// none is left. Runs before each go, step and release, so that a clear that failed once
+// cannot stop the program later.
+bool Bp_ClearArmed();
+// Connect clears every slot of the probe.
+void Bp_ForgetArmed();
 // 1 when an enabled execution breakpoint is set at the address.
 int Bp_IsExecAt(uint32_t address);
 // Counts and commands at a halt.

@@ -2,6 +2,7 @@
 
 #include "driver/address.h"
 #include "driver/agdi.h"
+#include "driver/answer_watch.h"
 #include "driver/breakpoints.h"
 #include "driver/driver_state.h"
 #include "driver/export_guard.h"
@@ -17,36 +18,114 @@ namespace {
 
 constexpr uint32_t PollMs = 30;
 constexpr uint32_t SettleMs = 10;
-// A probe that answered none of this many polls in a row has gone: the run ends there
-// rather than wait for a halt it can no longer report.
-constexpr int SilentPollLimit = 3;
 
 HostBreakpoint untilRecord{};
+// A stop request whose interrupt the link refused: sent again while the go polls.
+bool interruptPending = false;
 
 bool conditionalEnabled() { return Driver.CondBpCount1 != 0 || Driver.CondBpCount2 != 0; }
 
 bool sameCode(uint32_t a, uint32_t b) { return Addr_ToLinear(a) == Addr_ToLinear(b); }
 
-void pumpOneMessage() {
-    if (Driver.HostWindow)
-        platform::Ui_PumpMessage(Driver.HostWindow);
+bool reachedUntil(uint32_t untilAddress) {
+    return untilAddress != Go_NoAddress && sameCode(Driver.CurrentPC, untilAddress);
+}
+
+// How long the probe has answered nothing, leaving out the time spent in the host's own
+// messages: a host that keeps a dialog open is not a probe that fell silent.
+class SilenceClock {
+  public:
+    void Answered() {
+        since_ = platform::Clock_Ms();
+        excluded_ = 0;
+    }
+    void Exclude(uint64_t ms) { excluded_ += ms; }
+    bool Expired() const { return platform::Clock_Ms() - since_ - excluded_ >= Go_SilenceLimitMs; }
+
+  private:
+    uint64_t since_ = platform::Clock_Ms();
+    uint64_t excluded_ = 0;
+};
+
+void pumpOneMessage(SilenceClock &silence) {
+    if (!Driver.HostWindow)
+        return;
+    const uint64_t before = platform::Clock_Ms();
+    platform::Ui_PumpMessage(Driver.HostWindow);
+    silence.Exclude(platform::Clock_Ms() - before);
+}
+
+void waitOnePoll(SilenceClock &silence) {
+    pumpOneMessage(silence);
+    platform::Sleep_Ms(PollMs);
+}
+
+// Repeats an exchange-made read until every exchange of it is answered, or until the probe
+// has been silent for the limit. A link that lost one byte refuses calls for a few seconds;
+// the refusals it recovers from are no failure.
+template <typename Read> bool readAnswered(SilenceClock &silence, Read read) {
+    const AnswerWatch all;
+    for (;;) {
+        const AnswerWatch attempt;
+        read();
+        if (attempt.AllAnswered()) {
+            silence.Answered();
+            ICE_ForgiveUnanswered(all.Unanswered());
+            return true;
+        }
+        if (silence.Expired())
+            return false;
+        waitOnePoll(silence);
+    }
+}
+
+void resendInterrupt() {
+    if (!interruptPending)
+        return;
+    const AnswerWatch watch;
+    ICE_SetInterrupt();
+    if (watch.AllAnswered())
+        interruptPending = false;
+    else
+        ICE_ForgiveUnanswered(watch.Unanswered());
+}
+
+bool startTarget() {
+    const AnswerWatch watch;
+    if (ICE_IsRESET())
+        ICE_RunMcu();
+    else
+        ICE_ExitICE();
+    return watch.AllAnswered();
 }
 
 // While a conditional breakpoint is enabled nothing is armed: the go steps instruction by
 // instruction, checking each address, and keeps the host's window alive so that its stop
-// reaches it.
+// reaches it. A step the link refused is tried again until the probe has been silent for
+// the limit.
 void stepUntilStop(uint32_t untilAddress) {
+    SilenceClock silence;
+    AnswerWatch refused;
     while (!Driver.HaltFlag) {
-        const uint32_t missed = ICE_UnansweredTotal();
-        if (!Step_One() || ICE_UnansweredTotal() != missed)
-            return;
+        const AnswerWatch attempt;
+        const int stepped = Step_One();
+        if (!attempt.AllAnswered()) {
+            if (silence.Expired())
+                return; // unforgiven: the go ends reporting the silence
+            waitOnePoll(silence);
+            continue;
+        }
+        ICE_ForgiveUnanswered(refused.Unanswered());
+        refused = AnswerWatch();
+        silence.Answered();
+        if (!stepped)
+            return; // held in reset
         Target_Invalidate();
-        Driver.CurrentPC = PC_Read();
-        if (Bp_CheckHit(Driver.CurrentPC) == Hit_Stop)
+        if (!readAnswered(silence, [] { Driver.CurrentPC = PC_Read(); }))
             return;
-        if (untilAddress != Go_NoAddress && sameCode(Driver.CurrentPC, untilAddress))
+        if (Bp_CheckHit(Driver.CurrentPC) == Hit_Stop || reachedUntil(untilAddress))
             return;
-        pumpOneMessage();
+        pumpOneMessage(silence);
         if (Driver.SessionEnded)
             return;
     }
@@ -74,12 +153,64 @@ void disarmUntil() {
     Driver.UntilBreakpoint = nullptr;
 }
 
+enum class StepOff { Run, Stop };
+
+// One instruction off the breakpoint the target stands on: the probe would otherwise halt
+// where it stands, or, executing the first instruction before it compares, pass a
+// breakpoint at the next one. The address stepped to ends a go-until and is a hit of its
+// breakpoint; the address the go began at is never counted.
+StepOff stepOffBreakpoint(uint32_t untilAddress, SilenceClock &silence, bool *again) {
+    *again = false;
+    const AnswerWatch watch;
+    if (!Step_One() || !watch.AllAnswered())
+        return StepOff::Run; // held in reset, or unsure that it stepped: the run sorts it out
+    Target_Invalidate();
+    if (!readAnswered(silence, [] { Driver.CurrentPC = PC_Read(); }))
+        return StepOff::Stop;
+    if (reachedUntil(untilAddress))
+        return StepOff::Stop;
+    switch (Bp_CheckHit(Driver.CurrentPC)) {
+    case Hit_Stop:
+        return StepOff::Stop;
+    case Hit_GoOn:
+        *again = true;
+        return StepOff::Run;
+    default:
+        return StepOff::Run;
+    }
+}
+
+void runInRealTime(uint32_t untilAddress) {
+    SilenceClock silence;
+    bool stepOff = Bp_IsExecAt(Driver.CurrentPC) != 0;
+    while (!Driver.HaltFlag) {
+        while (stepOff) {
+            if (stepOffBreakpoint(untilAddress, silence, &stepOff) == StepOff::Stop)
+                return;
+        }
+        armUntil(untilAddress);
+        const RunEnd end = Run_UntilHalt();
+        disarmUntil();
+        if (Driver.SessionEnded || end == RunEnd::Silent)
+            return;
+        if (!readAnswered(silence, [] { Driver.CurrentPC = PC_Read(); }))
+            return;
+        if (end == RunEnd::Stopped || reachedUntil(untilAddress))
+            return;
+        // Passing counts and breakpoint commands run on; a hit or a slot of ours stops.
+        if (Bp_CheckHit(Driver.CurrentPC) != Hit_GoOn)
+            return;
+        stepOff = true;
+    }
+}
+
 } // namespace
+
+uint32_t Go_SilenceLimitMs = 10000;
 
 void Target_Invalidate() {
     Driver.RegistersValid = 0;
-    Shadow_Forget(Addr_Make(Tag_Idata, 0x80), 0x80);
-    Shadow_Forget(Addr_Make(Tag_Xdata, 0), 0x10000);
+    Shadow_ForgetData();
 }
 
 int Step_One() {
@@ -89,70 +220,70 @@ int Step_One() {
     return 1;
 }
 
-bool Run_UntilHalt() {
+RunEnd Run_UntilHalt() {
+    SilenceClock silence;
+    const AnswerWatch run;
     for (;;) {
-        if (ICE_IsRESET())
-            ICE_RunMcu();
-        else
-            ICE_ExitICE();
-        int silentPolls = 0;
-        while (!Driver.HaltFlag) {
-            const uint32_t missed = ICE_UnansweredTotal();
-            if (ICE_IsRY())
-                break;
-            silentPolls = ICE_UnansweredTotal() == missed ? 0 : silentPolls + 1;
-            if (silentPolls == SilentPollLimit)
-                return true;
-            pumpOneMessage();
-            platform::Sleep_Ms(PollMs);
+        bool started = false;
+        for (;;) {
+            resendInterrupt();
+            if (!started) {
+                started = startTarget();
+                if (started)
+                    silence.Answered();
+            } else {
+                const AnswerWatch poll;
+                const bool halted = ICE_IsRY();
+                if (poll.AllAnswered()) {
+                    silence.Answered();
+                    if (halted)
+                        break;
+                }
+            }
+            if (silence.Expired())
+                return RunEnd::Silent;
+            // The session's end released the target, which no longer halts for us.
+            if (Driver.HaltFlag && Driver.SessionEnded)
+                return RunEnd::Stopped;
+            waitOnePoll(silence);
         }
         platform::Sleep_Ms(SettleMs);
-        if (Driver.HaltFlag)
-            return true;
+        // A stop request ends the run only now that the target is seen halted.
+        if (Driver.HaltFlag) {
+            ICE_ForgiveUnanswered(run.Unanswered());
+            return RunEnd::Stopped;
+        }
+        uint8_t slot = ICE_NoSlot;
+        if (!readAnswered(silence, [&slot] { slot = ICE_FindBP(ICE_ReadPC()); }))
+            return RunEnd::Silent;
         // A halt at an address that no slot holds is not one of ours: run on.
-        if (ICE_FindBP(ICE_ReadPC()) != ICE_NoSlot)
-            return false;
+        if (slot != ICE_NoSlot) {
+            ICE_ForgiveUnanswered(run.Unanswered());
+            return RunEnd::Halted;
+        }
     }
 }
 
 void Go_Run(uint32_t untilAddress) {
     Driver.UntilBreakpoint = nullptr;
+    interruptPending = false;
     if (Driver.HaltFlag) {
         Driver.HaltFlag = 0; // a stop that came first cancels the go
         return;
     }
+    Bp_ClearArmed();
     if (conditionalEnabled())
         Host_Print("Application does not run in real time because of conditional "
                    "breakpoint(s) !\n");
     else
         Bp_ArmAll(1, untilAddress);
 
-    if (conditionalEnabled()) {
+    if (conditionalEnabled())
         stepUntilStop(untilAddress);
-    } else {
-        // Off a breakpoint at the go-until address first; a hit counted here is not counted
-        // again when the target runs on.
-        bool stop = false;
-        if (Bp_IsExecAt(untilAddress)) {
-            Step_One();
-            Target_Invalidate();
-            stop = Bp_CheckHit(Driver.CurrentPC) == Hit_Stop;
-        }
-        while (!stop && !Driver.HaltFlag) {
-            armUntil(untilAddress);
-            const bool stopRequested = Run_UntilHalt();
-            disarmUntil();
-            if (Driver.SessionEnded)
-                return; // armed as it stands; the next connect starts afresh
-            Driver.CurrentPC = PC_Read();
-            if (stopRequested)
-                break;
-            if (untilAddress != Go_NoAddress && sameCode(Driver.CurrentPC, untilAddress))
-                break;
-            // Passing counts and breakpoint commands run on; a hit or a slot of ours stops.
-            stop = Bp_CheckHit(Driver.CurrentPC) != Hit_GoOn;
-        }
-    }
+    else
+        runInRealTime(untilAddress);
+    if (Driver.SessionEnded)
+        return; // armed as it stands; the next connect starts afresh
     Bp_ArmAll(0, untilAddress);
 }
 
@@ -161,11 +292,21 @@ uint32_t AG_GoStep(uint32_t code, uint32_t count, uint32_t *address) {
         return 0;
     Export_Begin();
     uint32_t answer = 0;
+    // A stop that reaches a go under way leaves the reading of where the target halted to
+    // that go: the target may not have halted yet.
+    const bool stopDuringRun = (code & 0xFFFF) == GoStep_Stop && Driver.TargetRunning;
     switch (code & 0xFFFF) {
     case GoStep_Stop:
         Driver.HaltFlag = 1;
-        if (Driver.TargetRunning)
+        if (Driver.TargetRunning) {
+            const AnswerWatch watch;
             ICE_SetInterrupt();
+            // A go under way sends it again once the link answers.
+            if (!watch.AllAnswered()) {
+                interruptPending = true;
+                ICE_ForgiveUnanswered(watch.Unanswered());
+            }
+        }
         Driver.TargetRunning = 0;
         Target_Invalidate();
         Driver.HistoryCount = 0;
@@ -173,6 +314,7 @@ uint32_t AG_GoStep(uint32_t code, uint32_t count, uint32_t *address) {
         break;
     case GoStep_Step:
         Driver.TargetRunning = 1;
+        Bp_ClearArmed();
         while (count != 0 && !Driver.HaltFlag && Step_One())
             --count;
         break;
@@ -191,9 +333,11 @@ uint32_t AG_GoStep(uint32_t code, uint32_t count, uint32_t *address) {
         Driver.TargetRunning = 0;
         Driver.HistoryCount = 0;
     }
-    if (!Driver.SessionEnded) {
-        Regs_Read();
-        if (Driver.HostCurrentPC)
+    if (!Driver.SessionEnded && !stopDuringRun) {
+        // No PC is invented for a target that did not say where it stands.
+        if (Regs_Read() == TargetState::Unknown)
+            Host_Print("*** Error: %s\n", "the target did not answer: its state is unknown");
+        else if (Driver.HostCurrentPC)
             *Driver.HostCurrentPC = Driver.RegisterImage.PC;
     }
     Export_End();

@@ -56,9 +56,16 @@ bool programAndVerify(FlashProgress &progress) {
     // Without an erase request nothing has stopped the MCU yet.
     if (!optionSet(OPT_ERASE) && !ICE_StopMCU())
         Flash_Alert(Alert_StopTimeout);
+    // Nothing beyond the flash can be programmed or match it: a check alone refuses it too.
+    if ((optionSet(OPT_PROGRAM) || optionSet(OPT_VERIFY)) && LoadedImage.Size > Flash_Size) {
+        Flash_Warn("Code size exceed the max. size of flash!!!");
+        return false;
+    }
     if (optionSet(OPT_PROGRAM) && !Flash_Program(LoadedImage, progress))
         return false;
-    return !optionSet(OPT_VERIFY) || Flash_Verify(LoadedImage, progress);
+    return !optionSet(OPT_VERIFY) ||
+           Flash_Verify(LoadedImage, progress,
+                        optionSet(OPT_PROGRAM) ? OnMismatch::WriteFallback : OnMismatch::KeepFlash);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "driver/address.h"
 #include "driver/agdi.h"
+#include "driver/answer_watch.h"
 #include "driver/driver_state.h"
 #include "driver/export_guard.h"
 #include "driver/ice/ice.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t ChunkSize = 256;
 constexpr uint32_t FirstSfr = 0x80;
-constexpr uint32_t RegisterBanksEnd = 0x20;
 
 enum class Route { Sfr, Iram, Xdata, ShadowOnly };
 
@@ -39,43 +39,67 @@ uint32_t chunkReach(uint32_t a, uint32_t k) {
     return k;
 }
 
+uint8_t readTarget(Route route, uint32_t a) {
+    switch (route) {
+    case Route::Sfr:
+        return ICE_ReadSFR(static_cast<uint8_t>(a));
+    case Route::Iram:
+        return ICE_ReadIDATA(static_cast<uint8_t>(a));
+    case Route::Xdata:
+        return ICE_ReadXDATA(static_cast<uint16_t>(a));
+    case Route::ShadowOnly:
+        break;
+    }
+    return 0;
+}
+
+// Code and spaces the target lacks come from the shadow alone. Data bytes come from the
+// shadow only while it holds what the target has; an answered read is kept there until the
+// target runs again.
 void readChunk(uint32_t a, uint8_t *buffer, uint32_t m) {
     const Route route = routeOf(a);
-    if (route != Route::Sfr && Shadow_Fetch(buffer, a, m))
+    if (route == Route::ShadowOnly) {
+        if (!Shadow_Fetch(buffer, a, m))
+            std::fill(buffer, buffer + m, 0);
         return;
+    }
     for (uint32_t i = 0; i < m; ++i) {
-        switch (route) {
-        case Route::Sfr:
-            buffer[i] = ICE_ReadSFR(static_cast<uint8_t>(a + i));
-            break;
-        case Route::Iram:
-            buffer[i] = ICE_ReadIDATA(static_cast<uint8_t>(a + i));
-            break;
-        case Route::Xdata:
-            buffer[i] = ICE_ReadXDATA(static_cast<uint16_t>(a + i));
-            break;
-        case Route::ShadowOnly:
-            buffer[i] = 0;
-            break;
-        }
+        if (route != Route::Sfr && Shadow_FetchLoaded(&buffer[i], a + i))
+            continue;
+        const AnswerWatch watch;
+        buffer[i] = readTarget(route, a + i);
+        if (route != Route::Sfr && watch.AllAnswered())
+            Shadow_Store(&buffer[i], a + i, 1);
     }
 }
 
+void writeTarget(Route route, uint32_t a, uint8_t value) {
+    switch (route) {
+    case Route::Sfr:
+        ICE_WriteSFR(static_cast<uint8_t>(a), value);
+        break;
+    case Route::Iram:
+        ICE_WriteIDATA(static_cast<uint8_t>(a), value);
+        break;
+    case Route::Xdata:
+        ICE_WriteXDATA(static_cast<uint16_t>(a), value);
+        break;
+    case Route::ShadowOnly:
+        break;
+    }
+}
+
+// The shadow keeps a data byte only when the target took it: a lost write must not be
+// shown back as if it had landed.
 void writeChunk(uint32_t a, const uint8_t *buffer, uint32_t m) {
+    const Route route = routeOf(a);
     for (uint32_t i = 0; i < m; ++i) {
-        switch (routeOf(a)) {
-        case Route::Sfr:
-            ICE_WriteSFR(static_cast<uint8_t>(a + i), buffer[i]);
-            break;
-        case Route::Iram:
-            ICE_WriteIDATA(static_cast<uint8_t>(a + i), buffer[i]);
-            break;
-        case Route::Xdata:
-            ICE_WriteXDATA(static_cast<uint16_t>(a + i), buffer[i]);
-            break;
-        case Route::ShadowOnly:
-            break;
-        }
+        const AnswerWatch watch;
+        writeTarget(route, a + i, buffer[i]);
+        if (watch.AllAnswered())
+            Shadow_Store(&buffer[i], a + i, 1);
+        else
+            Shadow_Forget(a + i, 1);
     }
 }
 
@@ -92,15 +116,16 @@ void Mem_Read(uint32_t a, uint8_t *buffer, uint32_t n) {
 }
 
 void Mem_Write(uint32_t a, const uint8_t *buffer, uint32_t n) {
+    // Any byte of these spaces may be where a register is read from: a bank, the monitor's
+    // copies on the stack, or an SFR.
     const uint8_t tag = Addr_Tag(a);
-    if ((tag == Tag_Direct || tag == Tag_Idata) && (a & 0xFF) < RegisterBanksEnd)
+    if (tag == Tag_Direct || tag == Tag_Idata)
         Driver.RegistersValid = 0;
     while (n > 0) {
         const uint32_t k = std::min(n, ChunkSize);
         const uint32_t m = chunkReach(a, k);
-        writeChunk(a, buffer, m);
         // Only what reached the space: bytes past 0xFF would wrap onto its start.
-        Shadow_Store(buffer, a, m);
+        writeChunk(a, buffer, m);
         a += k;
         buffer += k;
         n -= k;

@@ -133,16 +133,17 @@ void formatItem(RegViewItem *item) {
 
 void refresh() {
     Export_Begin();
-    Regs_Read();
-    Driver.RegisterView = Driver.RegisterImage;
-    if (Driver.HostCurrentPC)
-        *Driver.HostCurrentPC = Driver.RegisterView.PC;
+    // A probe that did not answer leaves the window and the host's PC as they were.
+    if (Regs_Read() != TargetState::Unknown) {
+        Driver.RegisterView = Driver.RegisterImage;
+        if (Driver.HostCurrentPC)
+            *Driver.HostCurrentPC = Driver.RegisterView.PC;
+    }
     Export_End();
 }
 
-// Changes the view's register of the id; false for ids that cannot be written.
-bool change(uint16_t id, const void *value) {
-    RegisterImage &view = Driver.RegisterView;
+// Changes the record's register of the id; false for ids that cannot be written.
+bool change(RegisterImage &view, uint16_t id, const void *value) {
     const uint8_t byte = *static_cast<const uint8_t *>(value);
     if (id < 8) {
         view.R[id] = byte;
@@ -200,10 +201,21 @@ uint32_t RegView_Format(RegViewItem *item, uint32_t code) {
 uint32_t RegView_Write(RegViewItem *item, const void *value) {
     if (Driver.SessionEnded || Driver.TargetRunning)
         return 0;
-    if (!change(item->Id, value))
+    RegisterImage edited = Driver.RegisterView;
+    if (!change(edited, item->Id, value))
         return 0;
+    // The edit lands on the registers as they are now: the window's copy is as old as its
+    // last refresh, and writing it back would undo whatever ran since.
     Export_Begin();
-    Regs_Write(Driver.RegisterView);
+    Driver.RegistersValid = 0;
+    bool written = false;
+    if (Regs_Read() == TargetState::Halted) {
+        edited = Driver.RegisterImage;
+        change(edited, item->Id, value);
+        written = Regs_Write(edited);
+        if (written)
+            Driver.RegisterView = edited;
+    }
     Export_End();
-    return 1;
+    return written ? 1 : 0;
 }

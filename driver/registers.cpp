@@ -2,9 +2,11 @@
 
 #include "driver/address.h"
 #include "driver/agdi.h"
+#include "driver/answer_watch.h"
 #include "driver/driver_state.h"
 #include "driver/export_guard.h"
 #include "driver/ice/ice.h"
+#include "driver/shadow.h"
 
 namespace {
 
@@ -12,9 +14,12 @@ constexpr uint8_t SfrSp = 0x81;
 constexpr uint8_t SfrAcc = 0xE0;
 constexpr uint8_t SfrB = 0xF0;
 // Where the monitor keeps the halted program's registers, below its stack pointer.
+constexpr uint8_t AccBelowSp = 5;
 constexpr uint8_t DphBelowSp = 3;
 constexpr uint8_t DplBelowSp = 2;
 constexpr uint8_t PswBelowSp = 1;
+constexpr uint8_t Status_Reset = 0x02;
+constexpr uint8_t Status_Ready = 0x08;
 
 uint8_t below(uint8_t sp, uint8_t n) { return static_cast<uint8_t>(sp - n); }
 
@@ -26,52 +31,90 @@ uint8_t registerAddress(uint8_t psw, int i, uint8_t sp) {
     return static_cast<uint8_t>(bank + i);
 }
 
-} // namespace
+// Registers can be written only into a halted program: in reset or while it runs there is
+// no saved copy to change.
+bool targetHalted() {
+    const AnswerWatch watch;
+    const uint8_t status = ICE_ReadCtlDat();
+    return watch.AllAnswered() && (status & Status_Reset) == 0 && (status & Status_Ready) != 0;
+}
 
-uint32_t PC_Read() { return Addr_CodeForm | Addr_FromLinear(ICE_ReadPC()); }
-
-void PC_Write(uint32_t pc) {
+void writePC(uint32_t pc) {
     ICE_WritePC(static_cast<uint16_t>(Addr_ToLinear(pc)));
     Driver.RegisterImage.PC = pc;
     Driver.CurrentPC = pc;
 }
 
-void Regs_Read() {
-    if (Driver.RegistersValid || Driver.TargetRunning)
-        return;
-    RegisterImage &image = Driver.RegisterImage;
-    if (ICE_IsRESET() || !ICE_IsRY()) {
-        image = {};
-        image.PC = Driver.CurrentPC = Addr_CodeForm;
-        return;
-    }
-    image.PC = Driver.CurrentPC = PC_Read();
-    image.SP = ICE_ReadSFR(SfrSp);
-    image.ACC = ICE_ReadSFR(SfrAcc);
-    image.B = ICE_ReadSFR(SfrB);
-    image.DPH = ICE_ReadIDATA(below(image.SP, DphBelowSp));
-    image.DPL = ICE_ReadIDATA(below(image.SP, DplBelowSp));
-    image.PSW = ICE_ReadIDATA(below(image.SP, PswBelowSp));
-    for (int i = 1; i < 8; ++i)
-        image.R[i] = ICE_ReadIDATA(registerAddress(image.PSW, i, image.SP));
-    image.R[0] = ICE_ReadIDATA(registerAddress(image.PSW, 0, image.SP));
+// A register's internal RAM byte, which the memory shadow then no longer holds.
+void writeIram(uint8_t address, uint8_t value) {
+    ICE_WriteIDATA(address, value);
+    Shadow_Forget(Addr_Make(Tag_Idata, address), 1);
 }
 
-void Regs_Write(const RegisterImage &record) {
-    if (ICE_IsRESET())
-        return;
-    PC_Write(record.PC);
-    Driver.RegisterImage = record;
+} // namespace
+
+uint32_t PC_Read() { return Addr_CodeForm | Addr_FromLinear(ICE_ReadPC()); }
+
+bool PC_Write(uint32_t pc) {
+    if (!targetHalted())
+        return false;
+    const AnswerWatch watch;
+    writePC(pc);
+    return watch.AllAnswered();
+}
+
+TargetState Regs_Read() {
+    if (Driver.RegistersValid)
+        return TargetState::Halted;
+    if (Driver.TargetRunning)
+        return TargetState::NotHalted;
+    const AnswerWatch watch;
+    const bool inReset = ICE_IsRESET();
+    const bool halted = !inReset && ICE_IsRY();
+    if (!watch.AllAnswered())
+        return TargetState::Unknown;
+    RegisterImage image{};
+    image.PC = Addr_CodeForm;
+    if (halted) {
+        image.PC = PC_Read();
+        image.SP = ICE_ReadSFR(SfrSp);
+        image.ACC = ICE_ReadSFR(SfrAcc);
+        image.B = ICE_ReadSFR(SfrB);
+        image.DPH = ICE_ReadIDATA(below(image.SP, DphBelowSp));
+        image.DPL = ICE_ReadIDATA(below(image.SP, DplBelowSp));
+        image.PSW = ICE_ReadIDATA(below(image.SP, PswBelowSp));
+        for (int i = 1; i < 8; ++i)
+            image.R[i] = ICE_ReadIDATA(registerAddress(image.PSW, i, image.SP));
+        image.R[0] = ICE_ReadIDATA(registerAddress(image.PSW, 0, image.SP));
+        // Zeros from a silent probe are no register values.
+        if (!watch.AllAnswered())
+            return TargetState::Unknown;
+    }
+    Driver.RegisterImage = image;
+    Driver.CurrentPC = image.PC;
+    return halted ? TargetState::Halted : TargetState::NotHalted;
+}
+
+bool Regs_Write(const RegisterImage &record) {
+    if (!targetHalted())
+        return false;
     // Each register goes back where it is read from: the monitor's copies on the stack,
-    // found with the target's SP of now, so the program computes with the edit.
-    ICE_WriteSFR(SfrAcc, record.ACC);
-    ICE_WriteSFR(SfrB, record.B);
+    // found with the target's SP of now, so the program computes with the edit. Without that
+    // SP every copy would land on the wrong byte.
+    const AnswerWatch watch;
     const uint8_t sp = ICE_ReadSFR(SfrSp);
-    ICE_WriteIDATA(below(sp, DphBelowSp), record.DPH);
-    ICE_WriteIDATA(below(sp, DplBelowSp), record.DPL);
-    ICE_WriteIDATA(below(sp, PswBelowSp), record.PSW);
+    if (!watch.AllAnswered())
+        return false;
+    writePC(record.PC);
+    Driver.RegisterImage = record;
+    writeIram(below(sp, AccBelowSp), record.ACC);
+    ICE_WriteSFR(SfrB, record.B);
+    writeIram(below(sp, DphBelowSp), record.DPH);
+    writeIram(below(sp, DplBelowSp), record.DPL);
+    writeIram(below(sp, PswBelowSp), record.PSW);
     for (int i = 0; i < 8; ++i)
-        ICE_WriteIDATA(registerAddress(record.PSW, i, sp), record.R[i]);
+        writeIram(registerAddress(record.PSW, i, sp), record.R[i]);
+    return watch.AllAnswered();
 }
 
 uint32_t AG_AllReg(uint32_t code, void * /*ignored*/) {
@@ -81,7 +124,8 @@ uint32_t AG_AllReg(uint32_t code, void * /*ignored*/) {
             Regs_Read();
             return 0;
         case Regs_CodeWrite:
-            Regs_Write(Driver.RegisterImage);
+            if (!Regs_Write(Driver.RegisterImage))
+                return 1;
             Driver.RegistersValid = 1;
             return 0;
         default:
@@ -104,14 +148,11 @@ void readRegister(uint32_t id, void *value) {
         *static_cast<uint32_t *>(value) = image.PC;
 }
 
-void writeRegister(uint32_t id, const void *value) {
-    RegisterImage &image = Driver.RegisterImage;
-    if (id == RegId_PC) {
-        const uint32_t pc = *static_cast<const uint32_t *>(value);
-        Driver.CurrentPC = pc;
-        PC_Write(pc);
-        return;
-    }
+// 0 done (or an id that writes nothing), 1 when the target took no write.
+uint32_t writeRegister(uint32_t id, const void *value) {
+    if (id == RegId_PC)
+        return PC_Write(*static_cast<const uint32_t *>(value)) ? 0 : 1;
+    RegisterImage image = Driver.RegisterImage;
     if (id < 8) {
         image.R[id] = *static_cast<const uint8_t *>(value);
     } else if (id == RegId_Acc) {
@@ -121,9 +162,9 @@ void writeRegister(uint32_t id, const void *value) {
         image.DPL = static_cast<uint8_t>(dptr);
         image.DPH = static_cast<uint8_t>(dptr >> 8);
     } else {
-        return;
+        return 0;
     }
-    Regs_Write(image);
+    return Regs_Write(image) ? 0 : 1;
 }
 
 } // namespace
@@ -138,9 +179,9 @@ uint32_t AG_RegAcc(uint32_t code, uint32_t id, void *value) {
         case Regs_CodeWrite:
             // All registers are written back: a stale image would move the PC and undo the
             // program's other registers.
-            Regs_Read();
-            writeRegister(id, value);
-            return 0;
+            if (Regs_Read() != TargetState::Halted)
+                return 1;
+            return writeRegister(id, value);
         default:
             return 3;
         }

@@ -12,9 +12,9 @@ constexpr int Page_Sfr = 0x200;
 constexpr int Page_Iram = 0x201;
 constexpr uint16_t Attr_Kept = 0xA007;
 
-bool isByteSpace(uint8_t tag) {
-    return tag == Tag_Direct || tag == Tag_Idata || tag == Tag_XdataByte;
-}
+// External data by an 8-bit offset still reaches the probe with 16 bits, so its bytes are
+// kept at that offset too.
+bool isByteSpace(uint8_t tag) { return tag == Tag_Direct || tag == Tag_Idata; }
 
 uint16_t *attrAt(uint32_t a) {
     ShadowPage *page = Shadow_Page(a, false);
@@ -73,6 +73,27 @@ bool Shadow_Fetch(uint8_t *destination, uint32_t a, uint32_t n) {
         destination[i] = page->Data[Shadow_EntryIndex(a + i)];
     }
     return true;
+}
+
+bool Shadow_FetchLoaded(uint8_t *destination, uint32_t a) {
+    const ShadowPage *page = Shadow_Page(a, false);
+    if (page == nullptr)
+        return false;
+    const uint32_t index = Shadow_EntryIndex(a);
+    if ((page->Attr[index] & Attr_Loaded) == 0)
+        return false;
+    *destination = page->Data[index];
+    return true;
+}
+
+void Shadow_ForgetData() {
+    for (int index = Page_XdataFirst; index <= Page_Iram; ++index) {
+        ShadowPage &page = Driver.PageTable[index];
+        if (page.Attr == nullptr)
+            continue;
+        for (size_t i = 0; i < ShadowPage_Entries; ++i)
+            page.Attr[i] &= static_cast<uint16_t>(~Attr_Loaded);
+    }
 }
 
 void Shadow_Forget(uint32_t a, uint32_t n) {

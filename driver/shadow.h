@@ -34,8 +34,14 @@ ShadowPage *Shadow_Page(uint32_t a, bool create);
 void Shadow_Store(const uint8_t *source, uint32_t a, uint32_t n);
 // False at once for SFRs, and at the first byte whose page is absent.
 bool Shadow_Fetch(uint8_t *destination, uint32_t a, uint32_t n);
+// One byte, only when its page exists and it is loaded: a data byte that was not written or
+// read since the target last ran must come from the target.
+bool Shadow_FetchLoaded(uint8_t *destination, uint32_t a);
 // Clears the loaded bit of each byte whose page exists.
 void Shadow_Forget(uint32_t a, uint32_t n);
+// Clears the loaded bit of every data byte (external data, SFRs, internal RAM): what the
+// target ran may have changed any of them.
+void Shadow_ForgetData();
 // Sets n attribute words from a on, within the first address's page (made when absent);
 // keeps the access bits, bit 13 and the loaded bit.
 void Shadow_SetAttr(uint32_t a, uint32_t n, uint16_t attribute);

@@ -29,10 +29,6 @@ bool writeChunk(FlashPages &pages, uint32_t address, const uint8_t (&chunk)[Flas
 } // namespace
 
 bool Flash_Program(const FlashImage &image, FlashProgress &progress) {
-    if (image.Size > Flash_Size) {
-        Flash_Warn("Code size exceed the max. size of flash!!!");
-        return false;
-    }
     progress.Open("Programing...");
     FlashPages pages;
     uint8_t chunk[Flash_ChunkSize];

@@ -1,4 +1,4 @@
-// Programs the image into the erased flash, 8 bytes at a time.
+// Programs the image, which fits the flash, into the erased flash, 8 bytes at a time.
 #pragma once
 
 #include "driver/flash/flash_image.h"

@@ -13,7 +13,8 @@ namespace {
 
 enum class ChunkCheck { Same, Differs, Unread };
 
-ChunkCheck checkChunk(FlashPages &pages, const FlashImage &image, uint32_t address) {
+ChunkCheck checkChunk(FlashPages &pages, const FlashImage &image, uint32_t address,
+                      OnMismatch onMismatch) {
     if (!pages.Select(address))
         return ChunkCheck::Unread;
     uint8_t read[Flash_ChunkSize];
@@ -24,20 +25,21 @@ ChunkCheck checkChunk(FlashPages &pages, const FlashImage &image, uint32_t addre
     const uint32_t count = std::min(Flash_ChunkSize, image.Size - address);
     if (std::memcmp(read, image.Bytes + address, count) == 0)
         return ChunkCheck::Same;
-    // The chip must not keep running a program that differs from the one asked for.
-    WriteFallbackProgram();
+    // The chip must not keep running a program that differs from the one just written.
+    if (onMismatch == OnMismatch::WriteFallback)
+        WriteFallbackProgram();
     Flash_Alert("Verified Failure !!!");
     return ChunkCheck::Differs;
 }
 
 } // namespace
 
-bool Flash_Verify(const FlashImage &image, FlashProgress &progress) {
+bool Flash_Verify(const FlashImage &image, FlashProgress &progress, OnMismatch onMismatch) {
     FlashPages pages;
     progress.Open("Verifying...");
     uint32_t address = 0;
     while (address < image.Size) {
-        if (checkChunk(pages, image, address) != ChunkCheck::Same)
+        if (checkChunk(pages, image, address, onMismatch) != ChunkCheck::Same)
             return false;
         address += Flash_ChunkSize;
         if (address <= image.Size)

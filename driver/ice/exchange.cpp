@@ -40,3 +40,9 @@ uint32_t ICE_TakeUnanswered() {
 }
 
 uint32_t ICE_UnansweredTotal() { return unanswered; }
+
+void ICE_ForgiveUnanswered(uint32_t count) {
+    // A request served inside another (the host re-entering) may have taken them already.
+    const uint32_t pending = unanswered - taken;
+    taken += count < pending ? count : pending;
+}

@@ -57,6 +57,9 @@ constexpr uint8_t ChipStatus_Expected = 0x80;
 uint32_t ICE_TakeUnanswered();
 // Exchanges that went unanswered since the driver was loaded.
 uint32_t ICE_UnansweredTotal();
+// The caller repeated that many unanswered exchanges until they were answered: they are
+// no failure of the request under way and are not reported.
+void ICE_ForgiveUnanswered(uint32_t count);
 
 // ICE_Init with the link library named explicitly (ICE_Init passes the platform's file name).
 bool ICE_InitFromFile(const char *linkFileName, int port, int baud);
@@ -75,6 +78,9 @@ bool ICE_ReleaseTarget();
 // Slot 0-7 whose enabled register holds the code address (low 16 bits), or 255.
 uint8_t ICE_FindBP(uint32_t address);
 constexpr uint8_t ICE_NoSlot = 255;
+// ICE_ClearBP that says whether the address is known to be in no enabled slot afterwards:
+// false when a read of the slots or the disabling write went unanswered.
+bool ICE_ClearBPConfirmed(uint32_t address);
 // Disables every slot and zeroes all eight address registers.
 void ICE_ClearAllBP();
 // SFR byte; 0xE0 (the accumulator) is redirected to its saved copy at SP - 5 in IDATA.

@@ -35,25 +35,51 @@ bool writeSlotAddress(uint8_t slot, uint16_t address) {
 
 uint8_t slotBit(uint8_t slot) { return static_cast<uint8_t>(1u << slot); }
 
+struct SlotAddress {
+    bool Read;
+    uint16_t Address;
+};
+
+SlotAddress readSlotAddress(uint8_t slot) {
+    const ExchangeResult reply = Exchange_Send(
+        cmd::ReadBp, {FrameStart, op::ReadReg16, reg::BpAddress(slot), 2, 0x00, FrameEnd},
+        ReplyBreakpoint, true);
+    return {reply.Done, static_cast<uint16_t>(reply.Data[0] << 8 | reply.Data[1])};
+}
+
+// Read false when the mask or an enabled slot's address went unanswered: then nobody knows
+// whether a slot holds the address.
+struct SlotSearch {
+    bool Read;
+    uint8_t Slot;
+};
+
+SlotSearch findSlot(uint32_t address) {
+    const Mask mask = readEnableMask();
+    if (!mask.Read)
+        return {false, ICE_NoSlot};
+    for (uint8_t slot = 0; slot < reg::BpSlots; ++slot) {
+        if ((mask.Bits & slotBit(slot)) == 0)
+            continue;
+        const SlotAddress held = readSlotAddress(slot);
+        if (!held.Read)
+            return {false, ICE_NoSlot};
+        if (held.Address == static_cast<uint16_t>(address))
+            return {true, slot};
+    }
+    return {true, ICE_NoSlot};
+}
+
 } // namespace
 
 uint16_t ICE_ReadBP(uint8_t slot) {
     // Beyond slot 7 the register would be another register of the probe.
     if (slot >= reg::BpSlots)
         return 0;
-    const ExchangeResult reply = Exchange_Send(
-        cmd::ReadBp, {FrameStart, op::ReadReg16, reg::BpAddress(slot), 2, 0x00, FrameEnd},
-        ReplyBreakpoint, true);
-    return static_cast<uint16_t>(reply.Data[0] << 8 | reply.Data[1]);
+    return readSlotAddress(slot).Address;
 }
 
-uint8_t ICE_FindBP(uint32_t address) {
-    const Mask mask = readEnableMask();
-    for (uint8_t slot = 0; slot < reg::BpSlots; ++slot)
-        if ((mask.Bits & slotBit(slot)) != 0 && ICE_ReadBP(slot) == static_cast<uint16_t>(address))
-            return slot;
-    return ICE_NoSlot;
-}
+uint8_t ICE_FindBP(uint32_t address) { return findSlot(address).Slot; }
 
 bool ICE_SetBP(uint32_t address) {
     if (ICE_FindBP(address) != ICE_NoSlot)
@@ -73,17 +99,24 @@ bool ICE_SetBP(uint32_t address) {
     return writeEnableMask(static_cast<uint8_t>(mask.Bits | slotBit(slot)));
 }
 
-void ICE_ClearBP(uint32_t address) {
-    const uint8_t slot = ICE_FindBP(address);
-    if (slot == ICE_NoSlot)
-        return;
+bool ICE_ClearBPConfirmed(uint32_t address) {
+    const SlotSearch found = findSlot(address);
+    if (!found.Read)
+        return false;
+    if (found.Slot == ICE_NoSlot)
+        return true;
     // Writing back a mask that could not be read would disable every other breakpoint.
     const Mask mask = readEnableMask();
     if (!mask.Read)
-        return;
-    writeEnableMask(static_cast<uint8_t>(mask.Bits & ~slotBit(slot)));
-    writeSlotAddress(slot, 0);
+        return false;
+    if (!writeEnableMask(static_cast<uint8_t>(mask.Bits & ~slotBit(found.Slot))))
+        return false;
+    // The slot is off once the mask says so; its address is only tidied.
+    writeSlotAddress(found.Slot, 0);
+    return true;
 }
+
+void ICE_ClearBP(uint32_t address) { ICE_ClearBPConfirmed(address); }
 
 void ICE_ClearAllBP() {
     writeEnableMask(0);

@@ -23,7 +23,10 @@ class ProbeLink {
     void Flash(const std::string &hexFile);
 
     uint64_t CyclesPerExchange = 2000;
-    bool Silent = false;            // a probe that has gone: no exchange is answered
+    bool Silent = false; // a probe that has gone: no exchange is answered
+    // The next that many calls are refused the way a busy link refuses them: nothing
+    // reaches the probe.
+    int Refusals = 0;
     std::vector<uint8_t> Exchanged; // command ids of the answered exchanges
     int Unanswered = 0;
 

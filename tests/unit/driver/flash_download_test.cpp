@@ -262,16 +262,14 @@ TEST_F(FlashTest, WithEveryOptionOffTheFileIsStillLoadedAndTheChipStoppedAndRele
     EXPECT_THAT(host.Texts("download"), IsEmpty());
 }
 
-TEST_F(FlashTest, VerificationAloneComparesBeyondTheFlashSize) {
+TEST_F(FlashTest, VerificationAloneRefusesAnImageBeyondTheFlash) {
     Driver.TargetSettings.Options = OPT_VERIFY;
     WriteImage(std::vector<uint8_t>(8193, 0x00));
 
-    EXPECT_EQ(Download(), 0u);
+    EXPECT_EQ(Download(), 1u);
 
-    EXPECT_THAT(host.Link.Calls,
-                ElementsAreArray(joined({{StopCall}, verifyCalls(8193), {ReleaseCall}})));
-    EXPECT_THAT(host.Texts("output"), ElementsAre("Flash Verify Done: 8193 bytes verified.\n"));
-    EXPECT_THAT(host.Boxes, IsEmpty());
+    EXPECT_THAT(host.Link.Calls, ElementsAre(StopCall, ReleaseCall));
+    EXPECT_THAT(host.Boxes, ElementsAre("QB73K302|Code size exceed the max. size of flash!!!"));
 }
 
 TEST_F(FlashTest, AnImageOfExactlyTheFlashSizeIsProgrammed) {
@@ -336,21 +334,33 @@ TEST_F(FlashTest, ADifferenceBeyondTheImageInTheLastChunkIsNoMismatch) {
     EXPECT_THAT(host.Boxes, IsEmpty());
 }
 
-TEST_F(FlashTest, AMismatchLeavesTheFallbackProgramInTheFlash) {
-    Driver.TargetSettings.Options = OPT_VERIFY;
+TEST_F(FlashTest, AMismatchAfterProgrammingLeavesTheFallbackProgramInTheFlash) {
+    Driver.TargetSettings.Options = OPT_PROGRAM | OPT_VERIFY;
     WriteImage(counting(16)); // the fake flash reads back zeros
 
     EXPECT_EQ(Download(), 1u);
 
-    EXPECT_THAT(
-        host.Link.Calls,
-        ElementsAre(StopCall, pageCall(0), readCall(0), StopCall, EraseCall, DoneCall, pageCall(0),
-                    writeCall(0, {0x02, 0x00, 0x03, 0x75, 0x81, 0xD8, 0x75, 0xD0}), DoneCall,
-                    writeCall(8, {0x00, 0x78, 0x05, 0x74, 0xA0, 0xF2, 0x74, 0x80}), DoneCall,
-                    writeCall(16, {0x90, 0x00, 0x73, 0xF0, 0x80, 0xFE, 0xFF, 0xFF}), DoneCall,
-                    ReleaseCall));
+    EXPECT_THAT(host.Link.Calls,
+                ElementsAreArray(joined(
+                    {{StopCall},
+                     programCalls(counting(16)),
+                     {pageCall(0), readCall(0), StopCall, EraseCall, DoneCall, pageCall(0),
+                      writeCall(0, {0x02, 0x00, 0x03, 0x75, 0x81, 0xD8, 0x75, 0xD0}), DoneCall,
+                      writeCall(8, {0x00, 0x78, 0x05, 0x74, 0xA0, 0xF2, 0x74, 0x80}), DoneCall,
+                      writeCall(16, {0x90, 0x00, 0x73, 0xF0, 0x80, 0xFE, 0xFF, 0xFF}), DoneCall,
+                      ReleaseCall}})));
     EXPECT_THAT(host.Boxes, ElementsAre("QB73K302|Verified Failure !!!"));
     EXPECT_THAT(host.BoxStyles, ElementsAre(StopIcon));
+}
+
+TEST_F(FlashTest, AMismatchFoundByVerificationAloneLeavesTheChipAsItWas) {
+    Driver.TargetSettings.Options = OPT_VERIFY;
+    WriteImage(counting(16));
+
+    EXPECT_EQ(Download(), 1u);
+
+    EXPECT_THAT(host.Link.Calls, ElementsAre(StopCall, pageCall(0), readCall(0), ReleaseCall));
+    EXPECT_THAT(host.Boxes, ElementsAre("QB73K302|Verified Failure !!!"));
     EXPECT_THAT(host.Texts("output"), IsEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "driver/agdi.h"
 #include "driver/driver_state.h"
 #include "driver/export_guard.h"
+#include "driver/ice/exchange.h"
 #include "driver/memory.h"
 #include "driver/shadow.h"
 
@@ -91,13 +92,14 @@ TEST_F(Memory, LongReadsGoInChunksOfTheSpace) {
     EXPECT_EQ(host.Link.Calls.back(), "39: 0F 40 21 03 06 02 2B FF /6 copy");
 }
 
-TEST_F(Memory, AWriteIntoTheRegisterBanksForgetsTheRegisters) {
+TEST_F(Memory, AWriteToDataOrSfrsForgetsTheRegisters) {
     struct Case {
         uint32_t Address;
         uint8_t StillValid;
     };
-    for (const Case c :
-         {Case{0xF0000010, 0}, Case{0xF3000010, 0}, Case{0xF0000020, 1}, Case{0x01000010, 1}}) {
+    // Beyond the banks too: the monitor keeps ACC, DPTR and PSW on the program's stack.
+    for (const Case c : {Case{0xF0000010, 0}, Case{0xF3000010, 0}, Case{0xF0000020, 0},
+                         Case{0xF3000070, 0}, Case{0xF0000083, 0}, Case{0x01000010, 1}}) {
         Driver.RegistersValid = 1;
         ASSERT_EQ(Write(c.Address, {0x12}), 0u);
         EXPECT_EQ(Driver.RegistersValid, c.StillValid) << std::hex << c.Address;
@@ -130,7 +132,7 @@ TEST_F(Memory, AttributePointersRightAfterConnect) {
     EXPECT_EQ(*Shadow_AttrPtr(0xFF819000), 3); // bank 1 above 0x8000
 }
 
-TEST_F(Memory, AnAttributeRangeOverExternalDataTurnsItsReadsToTheShadow) {
+TEST_F(Memory, AMappedDataRangeIsAnsweredFromTheShadowOnlyUntilTheTargetRuns) {
     MemAttRecord range{};
     range.Address = 0x01000200;
     range.Length = 16;
@@ -140,9 +142,53 @@ TEST_F(Memory, AnAttributeRangeOverExternalDataTurnsItsReadsToTheShadow) {
     EXPECT_EQ(*Shadow_AttrPtr(0x01000200), 7); // attribute 0 stands for 7
 
     host.Link.DataFor[ReadXdata] = {0x99};
-    std::vector<uint8_t> buffer(16, 0xAA);
+    std::vector<uint8_t> buffer(4, 0xAA);
     ASSERT_EQ(Read(0x01000200, buffer), 0u);
-    EXPECT_THAT(buffer, Each(0));
+    EXPECT_THAT(buffer, Each(0x99)); // never read: from the target
+    EXPECT_EQ(Count(ReadXdata), 4u);
+    ASSERT_EQ(Read(0x01000200, buffer), 0u);
+    EXPECT_EQ(Count(ReadXdata), 4u); // then kept
+
+    ASSERT_EQ(Write(0x01000200, {1, 2, 3, 4}), 0u);
+    ASSERT_EQ(Read(0x01000200, buffer), 0u);
+    EXPECT_THAT(buffer, ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(Count(ReadXdata), 4u);
+
+    // The program may have changed every byte while it ran.
+    AG_GoStep(GoStep_Stop, 0, nullptr);
+    host.Link.Exchanged.clear();
+    ASSERT_EQ(Read(0x01000200, buffer), 0u);
+    EXPECT_THAT(buffer, Each(0x99));
+    EXPECT_EQ(Count(ReadXdata), 4u);
+}
+
+TEST_F(Memory, AWriteTheTargetDidNotTakeIsNotShownBack) {
+    MemAttRecord range{};
+    range.Address = 0xF3000040;
+    range.Length = 2;
+    ASSERT_EQ(AG_MemAtt(MemAtt_SetRange, 0, &range), 0u);
+    host.Link.DataFor[ReadIdata] = {0x55};
+    host.Link.Script(Refusals(ExchangeAttempts)); // the first byte's write, every attempt
+    ASSERT_EQ(Write(0xF3000040, {1, 2}), 0u);
+    std::vector<uint8_t> buffer(2);
+    ASSERT_EQ(Read(0xF3000040, buffer), 0u);
+    EXPECT_THAT(buffer, ElementsAre(0x55, 2));
+}
+
+TEST_F(Memory, ExternalDataByAnEightBitOffsetKeepsItsSixteenBitAddress) {
+    MemAttRecord range{};
+    range.Address = 0x01000000;
+    range.Length = 0x400;
+    ASSERT_EQ(AG_MemAtt(MemAtt_SetRange, 0, &range), 0u);
+    ASSERT_EQ(Write(0xFE000310, {0x31}), 0u);
+    ASSERT_EQ(Write(0xFE000010, {0x01}), 0u);
+    std::vector<uint8_t> high(1), low(1), same(1);
+    ASSERT_EQ(Read(0x01000310, high), 0u);
+    ASSERT_EQ(Read(0x01000010, low), 0u);
+    ASSERT_EQ(Read(0xFE000310, same), 0u);
+    EXPECT_EQ(high[0], 0x31);
+    EXPECT_EQ(low[0], 0x01);
+    EXPECT_EQ(same[0], 0x31);
     EXPECT_EQ(Count(ReadXdata), 0u);
 }
 

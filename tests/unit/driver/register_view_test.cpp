@@ -3,6 +3,7 @@
 
 #include "driver/agdi.h"
 #include "driver/driver_state.h"
+#include "driver/ice/exchange.h"
 #include "driver/register_view.h"
 #include "driver/registers.h"
 
@@ -17,6 +18,7 @@ using testing::IsEmpty;
 namespace {
 
 constexpr uint8_t SetIdata = 35;
+constexpr uint8_t ReadStatus = 30;
 
 RegViewItem *item(const char *name) {
     for (uint32_t i = 0; i < RegView.ItemCount; ++i)
@@ -86,7 +88,7 @@ TEST_F(RegisterWindow, AChangeIsMarkedOnceThenCleared) {
 }
 
 TEST_F(RegisterWindow, WritingRsMovesTheRegistersToTheNewBank) {
-    Driver.RegisterView.PSW = 0x08;
+    host.Link.DataFor[30] = {0x0C}; // halted in the monitor, PSW 0x00
     const uint8_t two = 2;
     ASSERT_EQ(RegView_Write(item("rs"), &two), 1u);
     EXPECT_EQ(Driver.RegisterImage.PSW, 0x10);
@@ -120,6 +122,36 @@ TEST_F(RegisterWindow, AFullReadCostsNineteenExchangesAndAWriteSparesTheNext) {
     uint8_t r3 = 0;
     ASSERT_EQ(AG_RegAcc(Regs_CodeRead, 3, &r3), 0u);
     EXPECT_THAT(host.Link.Exchanged, IsEmpty());
+}
+
+TEST_F(RegisterWindow, NothingIsWrittenIntoATargetThatIsNotHalted) {
+    struct Case {
+        const char *Name;
+        uint8_t Status;
+    };
+    for (const Case c : {Case{"in reset", 0x02}, Case{"running", 0x00}}) {
+        SCOPED_TRACE(c.Name);
+        host.Link.DataFor[30] = {c.Status};
+        host.Link.Exchanged.clear();
+        uint32_t pc = 0xFF000123;
+        uint8_t r3 = 3;
+        EXPECT_EQ(AG_RegAcc(Regs_CodeWrite, RegId_PC, &pc), 1u);
+        EXPECT_EQ(AG_RegAcc(Regs_CodeWrite, 3, &r3), 1u);
+        EXPECT_EQ(AG_AllReg(Regs_CodeWrite, nullptr), 1u);
+        EXPECT_EQ(Driver.RegistersValid, 0);
+        EXPECT_EQ(RegView_Write(item("r3"), &r3), 0u);
+        EXPECT_THAT(host.Link.Exchanged, testing::Each(ReadStatus)); // nothing else
+        EXPECT_EQ(Driver.CurrentPC, 0xFF000000u);
+    }
+}
+
+TEST_F(RegisterWindow, AnUnreadStackPointerWritesNothing) {
+    host.Link.Script({{true, {0x0C}}}); // halted; then the SP read goes unanswered
+    std::vector<FakeAnswer> refused = Refusals(ExchangeAttempts);
+    host.Link.Script(refused);
+    EXPECT_EQ(AG_AllReg(Regs_CodeWrite, nullptr), 1u);
+    EXPECT_EQ(Driver.RegistersValid, 0);
+    EXPECT_EQ(host.Link.Exchanged.size(), 1u); // the status alone
 }
 
 TEST_F(RegisterWindow, InResetTheRegistersReadAsZerosAndThePCAsTheCodeForm) {

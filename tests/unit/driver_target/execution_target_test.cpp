@@ -1,70 +1,10 @@
 // Stop, step, go and go-until of a program on the simulated probe, with the host's
 // breakpoints, their counts and commands, and conditional breakpoints.
-#include "target_fixture.h"
-
-#include "driver/agdi.h"
-#include "driver/breakpoints.h"
-#include "driver/driver_state.h"
-#include "driver/ice/ice.h"
-#include "platform/ui.h"
-
-#include <gmock/gmock.h>
-
-#include <algorithm>
-#include <deque>
+#include "execution_fixture.h"
 
 using testing::ElementsAre;
 
 namespace {
-
-constexpr uint8_t StepInterrupt = 24;
-constexpr uint8_t SetBpAddress = 26;
-constexpr uintptr_t StopButton = 99; // the host's own message for its stop button
-
-class Execution : public TargetTest {
-  protected:
-    void SetUp() override {
-        AG_Init(AgInit_BreakList, &first);
-        AG_Init(AgInit_CurrentPC, &hostPC);
-    }
-
-    // Connects with the counter program held in reset, so that a go starts it afresh.
-    void ConnectCounter() {
-        Connect("counter");
-        AG_Init(AgInit_ResetTarget, nullptr);
-        probe->Exchanged.clear();
-    }
-
-    HostBreakpoint &Break(const std::string &symbol, uint32_t count = 1,
-                          const char *command = nullptr, uint32_t kind = Bp_KindExec) {
-        HostBreakpoint &bp = records.emplace_back();
-        bp.Flags = kind | Bp_Enabled;
-        bp.Address = 0xFF000000 | firmware->Address(symbol);
-        bp.Count = count;
-        bp.Command = command;
-        HostBreakpoint **link = &first;
-        while (*link)
-            link = &(*link)->Next;
-        *link = &bp;
-        return bp;
-    }
-
-    uint32_t Go() { return AG_GoStep(GoStep_Go, 0, nullptr); }
-    uint32_t GoUntil(const std::string &symbol) {
-        uint32_t address = 0xFF000000 | firmware->Address(symbol);
-        return AG_GoStep(GoStep_GoUntil, 0, &address);
-    }
-    uint32_t At(const std::string &symbol) { return 0xFF000000 | firmware->Address(symbol); }
-    size_t Sent(uint8_t command) {
-        return static_cast<size_t>(
-            std::count(probe->Exchanged.begin(), probe->Exchanged.end(), command));
-    }
-    uint8_t Calls() { return Iram(static_cast<uint8_t>(firmware->Address("calls"))); }
-
-    HostBreakpoint *first = nullptr;
-    uint32_t hostPC = 0;
-    std::deque<HostBreakpoint> records;
-};
 
 TEST_F(Execution, AStopBeforeAGoCancelsThatGoOnly) {
     ConnectCounter();
@@ -201,6 +141,7 @@ TEST_F(Execution, ASessionEndedDuringAGoLeavesNoArmingForTheNext) {
 }
 
 TEST_F(Execution, AProbeThatFallsSilentEndsAFreeRun) {
+    const ShortLinkWaits waits;
     ConnectCounter();
     ProbeLink *link = probe.get();
     host.OnOwnMessage = [link](uintptr_t first) {

@@ -83,4 +83,21 @@ TEST_F(RegistersOnTarget, ThePCEditMovesTheProgram) {
     EXPECT_EQ(Driver.CurrentPC, pc);
 }
 
+TEST_F(RegistersOnTarget, AWindowEditLandsOnTheRegistersOfNowNotOfTheLastRefresh) {
+    Connect("registers");
+    RunTo(firmware->Address("edit_here"), true);
+    RegView_Format(nullptr, RegView_Refresh);
+    const uint32_t shownPC = Driver.RegisterView.PC;
+    AG_GoStep(GoStep_Step, 1, nullptr); // the window is not refreshed
+    const uint16_t steppedTo = ICE_ReadPC();
+    ASSERT_NE(0xFF000000 | steppedTo, shownPC);
+
+    const uint8_t r3 = 0x33;
+    ASSERT_EQ(RegView_Write(item("r3"), &r3), 1u);
+    EXPECT_EQ(ICE_ReadPC(), steppedTo);
+    Driver.RegistersValid = 0;
+    EXPECT_EQ(Reg(3), 0x33);
+    EXPECT_EQ(Driver.RegisterView.PC, 0xFF000000u | steppedTo);
+}
+
 } // namespace
