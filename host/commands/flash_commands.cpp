@@ -1,6 +1,7 @@
 // flash: erase, program and verify the target's flash from a HEX file, as the IDE drives a
 // download: connect, the erase request, the program request, the end of the session.
 #include "host/commands/commands.h"
+#include "host/hex_check.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
 
@@ -28,6 +29,9 @@ CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::stri
         *error = "'" + file + "' must end in .hex: the driver reads BASE.hex and writes BASE.bin";
         return {};
     }
+    // Checked before the session reaches the probe: the erase comes first.
+    if (!HexCheck_File(file, error))
+        return {};
     const std::string base = file.substr(0, file.size() - (sizeof HexSuffix - 1));
     return [base](Session &session) {
         if (!session.Host().SetImageBase(base)) {

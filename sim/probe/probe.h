@@ -83,6 +83,8 @@ class Probe {
     std::string loadHexFile(const std::string &path);
 
     void setTrace(TraceSink sink) { trace_ = std::move(sink); }
+    // Halts with their PC, runs and resets, as they happen.
+    void setTimeline(TraceSink sink) { control_.setTimeline(std::move(sink)); }
 
   private:
     using Answer = std::optional<std::vector<uint8_t>>;

@@ -2,6 +2,8 @@
 
 #include "mcs51/sfr.h"
 
+#include <cstdio>
+
 namespace probe {
 
 namespace sfr = mcs51::sfr;
@@ -38,12 +40,14 @@ void RunControl::holdInReset() {
     interrupt_ = false;
     core_.reset();
     state_ = RunState::Reset;
+    note("reset");
 }
 
 void RunControl::runFromReset() {
     interrupt_ = false;
     core_.reset();
     state_ = RunState::Running;
+    note("run");
 }
 
 void RunControl::leaveMonitor() {
@@ -60,6 +64,7 @@ void RunControl::leaveMonitor() {
     // go from a breakpoint moves on instead of stopping where it stands.
     core_.run({.maxSteps = 1});
     state_ = RunState::Running;
+    note("run");
 }
 
 uint64_t RunControl::advance(uint64_t cycles) {
@@ -89,6 +94,14 @@ void RunControl::enterMonitor() {
     core_.writeSfr(sfr::PSW, core_.readSfr(sfr::PSW) & ~sfr::PSW_BANK);
     push(iram[0]);
     state_ = RunState::Halted;
+    char event[16];
+    std::snprintf(event, sizeof event, "halt 0x%04X", static_cast<unsigned>(core_.pc()));
+    note(event);
+}
+
+void RunControl::note(const std::string &event) const {
+    if (timeline_)
+        timeline_(event);
 }
 
 void RunControl::restoreRegisters() {

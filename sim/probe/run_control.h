@@ -4,6 +4,8 @@
 #include "probe/emulator_registers.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace probe {
 
@@ -46,7 +48,11 @@ class RunControl {
     // the monitor when it reaches an enabled breakpoint. Answers the cycles spent.
     uint64_t advance(uint64_t cycles);
 
+    // Told of every change of state, as "halt 0x0085", "run", "reset".
+    void setTimeline(std::function<void(const std::string &)> sink) { timeline_ = std::move(sink); }
+
   private:
+    void note(const std::string &event) const;
     void enterMonitor();
     void restoreRegisters();
 
@@ -54,6 +60,7 @@ class RunControl {
     EmulatorRegisters &registers_;
     RunState state_;
     bool interrupt_ = false;
+    std::function<void(const std::string &)> timeline_;
 };
 
 } // namespace probe

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <sys/signalfd.h>
@@ -51,6 +52,18 @@ int serve(const qbsim::Options &options) {
     probe::Probe probe(options.probe);
     if (options.trace)
         probe.setTrace([](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> timeline(nullptr, std::fclose);
+    if (!options.timelineFile.empty()) {
+        timeline.reset(std::fopen(options.timelineFile.c_str(), "w"));
+        if (!timeline) {
+            std::perror(("qbsim: " + options.timelineFile).c_str());
+            return 1;
+        }
+        probe.setTimeline([file = timeline.get()](const std::string &event) {
+            std::fprintf(file, "%s\n", event.c_str());
+            std::fflush(file);
+        });
+    }
     if (!options.hexFile.empty()) {
         const std::string error = probe.loadHexFile(options.hexFile);
         if (!error.empty()) {

@@ -92,6 +92,7 @@ std::string usageText() {
            "  --start STATE       state at power-up: run (default), halted or reset\n"
            "  --trace             print every frame, both ways, on standard error\n"
            "  --flash-out FILE    write the 8 KB flash to FILE when serving ends\n"
+           "  --timeline FILE     write each halt (with its PC), run and reset to FILE\n"
            "Faults:\n"
            "  --seed N            seed of the fault choices (default 1)\n"
            "  --drop P            chance per reply that a byte goes missing\n"
@@ -145,13 +146,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
             result.help = true;
             return result;
         } else if (option == "--link" || option == "--device" || option == "--hex" ||
-                   option == "--flash-out") {
+                   option == "--flash-out" || option == "--timeline") {
             const auto text = value();
             if (!text || text->empty())
                 return fail(bad);
             std::string &target = option == "--link"        ? options.linkPath
                                   : option == "--device"    ? options.devicePath
                                   : option == "--flash-out" ? options.flashOutFile
+                                  : option == "--timeline"  ? options.timelineFile
                                                             : options.hexFile;
             target = std::string(*text);
         } else if (option == "--baud") {

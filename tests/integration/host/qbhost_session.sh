@@ -200,14 +200,17 @@ flash)
     fail "the chip does not hold the image"
   ;;
 flash-options)
-  # Only verify: nothing is erased or programmed, and a blank chip fails the compare.
+  # Only verify: nothing is erased or programmed, a blank chip fails the compare, and the
+  # check leaves the chip as it was.
   build_ticker
-  start_sim --start reset
+  start_sim --start reset --flash-out "$work/flash.out"
   run_host 1 --no-erase --no-program flash "$work/ticker.hex"
   lacks out "Flash Erase Done."
   lacks out "Flash Write Done"
   has err "[QB73K302] Verified Failure !!!"
   has err "qbhost: flash: the download of $work/ticker.hex failed"
+  qbsim_stop
+  [ -z "$(tr -d '\377' <"$work/flash.out")" ] || fail "a check alone wrote into the chip"
   ;;
 flash-fault)
   # An 8-byte write that is never confirmed: its message, and a failed download.
@@ -266,6 +269,8 @@ help)
   ;;
 bad-arguments)
   # ARGUMENTS | the error line; none of these reaches the probe.
+  printf 'not a HEX file\n' >"$work/text.hex"
+  printf ':01200000FFE0\n:00000001FF\n' >"$work/beyond.hex"
   while IFS='|' read -r arguments expected; do
     eval "set -- $arguments"
     run_host 2 "$@"
@@ -293,6 +298,9 @@ regs 1|regs: takes no arguments
 peek XDATA 0|unknown command 'peek'
 flash app.ihx|flash: 'app.ihx' must end in .hex: the driver reads BASE.hex and writes BASE.bin
 flash|flash: takes one HEX file
+flash typo.hex|flash: cannot open typo.hex: No such file or directory
+flash text.hex|flash: text.hex line 1: the line does not start with ':'
+flash beyond.hex|flash: beyond.hex holds 8193 bytes: more than the 8192 bytes of flash
 --port|missing port
 --port 0|bad port '0'
 --baud 9x6|bad baud rate '9x6'
