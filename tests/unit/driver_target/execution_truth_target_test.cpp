@@ -67,6 +67,7 @@ TEST_F(ExecutionTruth, ABreakpointCountsItsHitsButNeverTheAddressTheGoBeganAt) {
 TEST_F(ExecutionTruth, AGoRidesOutALinkThatRefusesCallsForAWhile) {
     ConnectCounter();
     Break("milestone");
+    probe->CyclesPerExchange = 20; // the milestone is many polls away
     ProbeLink *link = probe.get();
     host.OnOwnMessage = [link](uintptr_t first) {
         if (first == StopButton)
