@@ -81,6 +81,7 @@ std::optional<std::pair<probe::FlashOperation, uint64_t>> parseMute(std::string_
 std::string usageText() {
     return "usage: qbsim [options]          serve the probe on a new pseudo-terminal\n"
            "       qbsim --batch --hex FILE [--max N] [--dump SPACE:START:LENGTH]...\n"
+           "                   [--uart stdio]\n"
            "\n"
            "Serving:\n"
            "  --link PATH         also make PATH a symbolic link to the pseudo-terminal\n"
@@ -92,6 +93,9 @@ std::string usageText() {
            "  --start STATE       state at power-up: run (default), halted or reset\n"
            "  --trace             print every frame, both ways, on standard error\n"
            "  --flash-out FILE    write the 8 KB flash to FILE when serving ends\n"
+           "  --uart PATH         the target's serial port on a second pseudo-terminal,\n"
+           "                      PATH a symbolic link to it; 'stdio' uses standard input\n"
+           "                      and output (also with --batch)\n"
            "Faults:\n"
            "  --seed N            seed of the fault choices (default 1)\n"
            "  --drop P            chance per reply that a byte goes missing\n"
@@ -145,13 +149,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
             result.help = true;
             return result;
         } else if (option == "--link" || option == "--device" || option == "--hex" ||
-                   option == "--flash-out") {
+                   option == "--flash-out" || option == "--uart") {
             const auto text = value();
             if (!text || text->empty())
                 return fail(bad);
             std::string &target = option == "--link"        ? options.linkPath
                                   : option == "--device"    ? options.devicePath
                                   : option == "--flash-out" ? options.flashOutFile
+                                  : option == "--uart"      ? options.uart
                                                             : options.hexFile;
             target = std::string(*text);
         } else if (option == "--baud") {
@@ -239,6 +244,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
         return fail("--batch needs --hex");
     if (options.batch && (!options.linkPath.empty() || !options.devicePath.empty()))
         return fail("--batch serves no line: drop --link and --device");
+    if (options.batch && !options.uart.empty() && options.uart != kUartStdio)
+        return fail("--batch has no pseudo-terminal for the serial port: use --uart stdio");
+    if (!options.uart.empty() && options.uart == options.linkPath)
+        return fail("--uart and --link need two paths");
     if (options.batch && !options.flashOutFile.empty())
         return fail("--flash-out belongs to serving: drop --batch");
     if (!options.batch && (!options.dumps.empty()))

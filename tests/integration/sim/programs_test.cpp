@@ -47,7 +47,10 @@ TEST(SimPrograms, CrcsOfTheCheckString) {
 TEST(SimPrograms, PrintfThroughTheSerialPort) {
     const auto core = runProgram("hello");
     ASSERT_TRUE(core);
-    EXPECT_EQ(core->serialOutput(), "sum=1234 hex=beef ok\n");
+    std::string text;
+    for (const mcs51::SentByte &sent : core->serial().takeSent())
+        text.push_back(static_cast<char>(sent.value));
+    EXPECT_EQ(text, "sum=1234 hex=beef ok\n");
 }
 
 TEST(SimPrograms, TimerInterruptsAreCounted) {
