@@ -16,16 +16,19 @@ struct Finished {
 Finished runToEnd(const std::vector<std::string> &argv, const std::string &input,
                   std::chrono::milliseconds limit);
 
-// A program running beside the test, its standard output and error on pipes. Every
-// wait is bounded; the destructor kills what is still running.
+// A program running beside the test, its standard output and error on pipes, its
+// standard input /dev/null or a pipe the test writes to. Every wait is bounded; the
+// destructor kills what is still running.
 class ChildProcess {
   public:
-    explicit ChildProcess(const std::vector<std::string> &argv);
+    explicit ChildProcess(const std::vector<std::string> &argv, bool pipedInput = false);
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
     ~ChildProcess();
 
     bool started() const { return pid_ > 0; }
+    // Writes to the piped standard input.
+    void send(const std::string &text);
     // The next line of standard output, without its line end.
     std::optional<std::string> readLine(std::chrono::milliseconds limit);
     // Standard output until it contains `text`; answers everything read so far.
@@ -40,6 +43,7 @@ class ChildProcess {
     bool pump(std::chrono::milliseconds limit);
 
     int pid_ = -1;
+    int in_ = -1;
     int out_ = -1;
     int err_ = -1;
     std::string outText_;
