@@ -7,7 +7,8 @@
 
 namespace mcs51 {
 
-// A byte the program sent, with the machine cycle count at which its TI rose.
+// A byte the program sent, with the machine cycle count at the end of the instruction
+// during which its TI rose.
 struct SentByte {
     uint8_t value;
     uint64_t cycle;
