@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -134,9 +132,8 @@ ChildProcess::~ChildProcess() {
         close(err_);
 }
 
-void ChildProcess::send(const std::string &text) {
-    ASSERT_GE(in_, 0) << "no piped standard input";
-    ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+bool ChildProcess::send(const std::string &text) {
+    return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 bool ChildProcess::pump(std::chrono::milliseconds limit) {

@@ -27,8 +27,8 @@ class ChildProcess {
     ~ChildProcess();
 
     bool started() const { return pid_ > 0; }
-    // Writes to the piped standard input.
-    void send(const std::string &text);
+    // Writes to the piped standard input; answers whether all of it went.
+    bool send(const std::string &text);
     // The next line of standard output, without its line end.
     std::optional<std::string> readLine(std::chrono::milliseconds limit);
     // Standard output until it contains `text`; answers everything read so far.

@@ -96,7 +96,7 @@ TEST(SimUart, AByteTheProgramLeavesInSbufMakesTheNextOneLost) {
 TEST(SimUart, StandardInputAndOutputCarryTheSerialPort) {
     ChildProcess sim({QBSIM_PATH, "--hex", compileProgram("echo"), "--uart", "stdio"}, true);
     ASSERT_TRUE(sim.readLine(5s)); // the probe's pseudo-terminal
-    sim.send("over stdio\n");
+    ASSERT_TRUE(sim.send("over stdio\n"));
     EXPECT_EQ(sim.readLine(5s), "over stdio");
     sim.signal(SIGTERM);
     EXPECT_EQ(sim.wait(5s), 0);
