@@ -61,7 +61,6 @@ void PrintTo(const ExchangeCase &c, std::ostream *os) { *os << c.program; }
 
 class SimUartExchange : public ::testing::TestWithParam<ExchangeCase> {};
 
-// Typed before the program has set up its port too: the bytes wait on the line.
 TEST_P(SimUartExchange, TypedBytesComeBackAsTheProgramAnswers) {
     ServedProgram served(GetParam().program);
     ASSERT_TRUE(served.probePath);
