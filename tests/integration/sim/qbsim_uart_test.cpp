@@ -121,6 +121,18 @@ TEST(SimUart, NothingMovesWhileTheProbeHoldsTheCore) {
     EXPECT_EQ(uart.receive(kGreeting.size(), 5s), bytesOf(kGreeting));
 }
 
+TEST(SimUart, BytesTypedBeforeTheProgramSetsUpItsPortWaitForIt) {
+    ServedProgram served("echo", {"--start", "halted"});
+    ASSERT_TRUE(served.probePath);
+    Line uart(served.link);
+    uart.send(bytesOf("early"));
+    EXPECT_EQ(uart.receive(1, 200ms), Bytes{});
+    Line probe(*served.probePath);
+    ASSERT_EQ(probe.exchange({0x0F, 0x40, 0x21, 0x01, 0x00, 0xFF}, 6).size(), 6u); // leave
+    EXPECT_EQ(uart.receive(5, 5s), bytesOf("early"));
+    EXPECT_EQ(served.sim.errorText(100ms), "");
+}
+
 TEST(SimUart, ModeZeroPassesThroughAndIsSaidToHaveNoLine) {
     const Finished run =
         runToEnd({QBSIM_PATH, "--batch", "--hex", compileProgram("shift_register")}, "", 30s);
