@@ -14,6 +14,13 @@ namespace {
 
 namespace sfr = mcs51::sfr;
 
+// Everything the input holds goes on the serial line at once; the port takes it at the
+// program's rate.
+void deliverInput(std::FILE *in, mcs51::SerialPort &port) {
+    for (int byte; (byte = std::fgetc(in)) != EOF;)
+        port.deliver(static_cast<uint8_t>(byte));
+}
+
 const char *reasonText(mcs51::StopReason reason) {
     switch (reason) {
     case mcs51::StopReason::SelfJump:
@@ -87,17 +94,6 @@ std::string formatBatchReport(const mcs51::Core &core, const mcs51::RunResult &r
     }
     return report;
 }
-
-namespace {
-
-// Everything the input holds goes on the serial line at once; the port takes it at the
-// program's rate.
-void deliverInput(std::FILE *in, mcs51::SerialPort &port) {
-    for (int byte; (byte = std::fgetc(in)) != EOF;)
-        port.deliver(static_cast<uint8_t>(byte));
-}
-
-} // namespace
 
 int runBatch(const Options &options, std::FILE *in, std::FILE *out) {
     auto core = std::make_unique<mcs51::Core>();
