@@ -16,18 +16,24 @@ struct Finished {
 Finished runToEnd(const std::vector<std::string> &argv, const std::string &input,
                   std::chrono::milliseconds limit);
 
-// A program running beside the test, its standard output and error on pipes, its
-// standard input /dev/null or a pipe the test writes to. Every wait is bounded; the
-// destructor kills what is still running.
+// Where a child's standard input comes from: /dev/null, a pipe the test writes to, or a
+// descriptor of the test's own (a terminal, say).
+struct ChildInput {
+    bool pipe = false;
+    int fd = -1;
+};
+
+// A program running beside the test, its standard output and error on pipes. Every wait
+// is bounded; the destructor kills what is still running.
 class ChildProcess {
   public:
-    explicit ChildProcess(const std::vector<std::string> &argv, bool pipedInput = false);
+    explicit ChildProcess(const std::vector<std::string> &argv, ChildInput input = {});
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
     ~ChildProcess();
 
     bool started() const { return pid_ > 0; }
-    // Writes to the piped standard input; answers whether all of it went.
+    // Writes to a piped standard input; answers whether all of it went.
     bool send(const std::string &text);
     // The next line of standard output, without its line end.
     std::optional<std::string> readLine(std::chrono::milliseconds limit);

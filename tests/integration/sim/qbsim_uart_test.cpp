@@ -12,6 +12,8 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <pty.h>
+#include <termios.h>
 
 namespace {
 
@@ -93,12 +95,42 @@ TEST(SimUart, AByteTheProgramLeavesInSbufMakesTheNextOneLost) {
 }
 
 TEST(SimUart, StandardInputAndOutputCarryTheSerialPort) {
-    ChildProcess sim({QBSIM_PATH, "--hex", compileProgram("echo"), "--uart", "stdio"}, true);
+    ChildProcess sim({QBSIM_PATH, "--hex", compileProgram("echo"), "--uart", "stdio"},
+                     {.pipe = true});
     ASSERT_TRUE(sim.readLine(5s)); // the probe's pseudo-terminal
     ASSERT_TRUE(sim.send("over stdio\n"));
     EXPECT_EQ(sim.readLine(5s), "over stdio");
     sim.signal(SIGTERM);
     EXPECT_EQ(sim.wait(5s), 0);
+}
+
+// A terminal on standard input hands over each key without echo while qbsim runs, and
+// gets its settings back when it ends.
+TEST(SimUart, ATerminalOnStandardInputIsKeyByKeyWhileServing) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    Line keyboard(master); // raw; the terminal qbsim gets is set canonical with echo
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    {
+        ChildProcess sim({QBSIM_PATH, "--hex", compileProgram("echo"), "--uart", "stdio"},
+                         {.fd = slave});
+        ASSERT_TRUE(sim.readLine(5s));
+        keyboard.send(bytesOf("k")); // no line end: canonical input would hold it back
+        EXPECT_EQ(sim.readUntil("k", 5s), "k");
+        termios during{};
+        ASSERT_EQ(tcgetattr(slave, &during), 0);
+        EXPECT_FALSE(during.c_lflag & (ICANON | ECHO));
+        sim.signal(SIGTERM);
+        EXPECT_EQ(sim.wait(5s), 0);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(keyboard.receive(1, 100ms), Bytes{}) << "nothing was echoed";
+    close(slave);
 }
 
 // 25 bytes at 9600 baud take 26 ms: the terminal cannot have them sooner. A floor only.
