@@ -107,7 +107,16 @@ class Core {
         return static_cast<uint16_t>(next + static_cast<int8_t>(offset));
     }
 
-    void passCycles(unsigned cycles);
+    // Machine cycles pass for the timers and the serial port; inline, as every
+    // instruction comes through here.
+    void passCycles(unsigned cycles) {
+        cycles_ += cycles;
+        if (timersActive_)
+            tickTimers(cycles);
+        if (serial_.busy())
+            tickSerial(cycles);
+    }
+    void tickSerial(unsigned cycles);
     void tickTimers(unsigned cycles);
     bool timerCounts(int timer, bool pulses) const;
     bool timerGateOpen(int timer) const;

@@ -81,12 +81,8 @@ void Core::advanceTimer(int timer) {
         sfrRef(sfr::TCON) |= sfr::TCON_TF1;
 }
 
-void Core::passCycles(unsigned cycles) {
-    cycles_ += cycles;
-    if (timersActive_)
-        tickTimers(cycles);
-    if (serial_.busy())
-        serial_.passCycles(cycles, sfrRef(sfr::SCON), sfrRaw(sfr::PCON), cycles_);
+void Core::tickSerial(unsigned cycles) {
+    serial_.passCycles(cycles, sfrRef(sfr::SCON), sfrRaw(sfr::PCON), cycles_);
 }
 
 void Core::tickTimers(unsigned cycles) {
