@@ -67,6 +67,27 @@ TEST(SimPrograms, SerialBytesAtTheProgramsOwnRate) {
     EXPECT_NEAR(static_cast<double>(sent.back().cycle - sent.front().cycle), 24 * 960, 1);
 }
 
+// The echo of a byte comes 9.5 bit times after its start bit (RI halfway through the stop
+// bit), the program's few instructions, and 9 bit times more (TI at the echo's stop bit).
+TEST(SimPrograms, EchoFollowsRiAndTiTiming) {
+    const std::string hex = compileProgram("echo");
+    ASSERT_FALSE(hex.empty());
+    auto core = std::make_unique<mcs51::Core>();
+    ASSERT_EQ(
+        mcs51::loadIntelHexFile(hex, std::span<uint8_t>(core->code()).first(mcs51::kFlashSize)),
+        "");
+    core->run({.maxCycles = 3000}); // set up, timer 1 reloading, waiting for RI
+    const uint64_t typed = core->cycles();
+    core->serial().deliver('x');
+    core->run({.maxCycles = 3000});
+    const std::vector<mcs51::SentByte> sent = core->serial().takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value, 'x');
+    // A bit is 96 machine cycles; timer 1's phase moves each edge by up to 3.
+    EXPECT_GE(sent[0].cycle - typed, 912u + 864u - 3u);
+    EXPECT_LE(sent[0].cycle - typed, 912u + 864u + 20u) << "the program takes a few cycles";
+}
+
 // Mode 3 with SM2: bytes whose ninth bit is 0 reach the station only after its own
 // address; the rest are filtered out by the port, never seen by the program.
 TEST(SimPrograms, MultidropStationTakesItsOwnMessagesOnly) {
