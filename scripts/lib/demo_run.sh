@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # demo_run.sh QBSIM QBHOST: the kit's main job against the simulated probe. SDCC builds the
-# demo firmware, qbsim serves an erased chip at 115200 baud, qbhost flashes the firmware and
-# one qbhost session debugs it. Each step shows qbhost's own lines and is checked from them;
-# the exit status is 1 when any step did not show what it should.
+# demo firmware, qbsim serves an erased chip at 115200 baud, qbhost flashes the firmware, the
+# firmware greets on its serial port, and one qbhost session debugs it. Each step shows
+# qbhost's own lines (or the serial port's) and is checked from them; the exit status is 1
+# when any step did not show what it should.
 set -uo pipefail
 qbsim=$(realpath "$1") qbhost=$(realpath "$2")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -26,8 +27,9 @@ echo "   firmware.hex: $(grep -c '^:' "$work/firmware.hex") records; from firmwa
   "tick() at C:0x$tick, add() at C:0x$add, greeting at X:0x$greeting"
 
 say "qbsim: a probe with an erased chip, pacing its line at 115200 baud like a real one"
-qbsim_start "$qbsim" "$work" --baud 115200 --start reset || exit 1
-echo "   serving $(readlink "$work/pty") as COM1"
+qbsim_start "$qbsim" "$work" --baud 115200 --start reset --clock 11059200 --uart "$work/uart" ||
+  exit 1
+echo "   serving $(readlink "$work/pty") as COM1, the target's serial port on $(readlink "$work/uart")"
 
 say "qbhost flash: erase, program and verify, as the IDE's download button does"
 echo "   > qbhost flash firmware.hex"
@@ -45,6 +47,13 @@ check "every byte of the image is programmed" "$work/flash.out" \
   "^Flash Write Done: $(stat -c %s "$work/firmware.bin") bytes programmed\."
 check "and read back the same" "$work/flash.out" \
   "^Flash Verify Done: $(stat -c %s "$work/firmware.bin") bytes verified\."
+
+say "the chip runs the new firmware, which greets on its serial port (qbsim --uart)"
+echo "   what a terminal program on $work/uart shows:"
+stty -F "$work/uart" raw -echo
+timeout 5 head -c 17 "$work/uart" | tr -d '\r' >"$work/uart.out"
+sed 's/^/     /' "$work/uart.out"
+check "the greeting, at 9600 baud" "$work/uart.out" '^Hello, QB73K302$'
 
 # One debug session; --echo marks where each command's lines begin.
 session=(

@@ -20,7 +20,7 @@ void Core::reset() {
     sfrRef(sfr::P2) = 0xFF;
     sfrRef(sfr::P3) = 0xFF;
     sfrRef(sfr::SP) = 0x07;
-    receiveBuffer_ = 0;
+    serial_.reset();
     pc_ = 0;
     timersActive_ = false;
     interruptHold_ = false;
@@ -37,7 +37,7 @@ uint8_t Core::readSfr(uint8_t address) const {
         return static_cast<uint8_t>((sfrRaw(sfr::PSW) & ~sfr::PSW_P) | parity);
     }
     case sfr::SBUF:
-        return receiveBuffer_;
+        return serial_.receiveBuffer();
     default:
         return sfrRaw(address);
     }
@@ -46,10 +46,7 @@ uint8_t Core::readSfr(uint8_t address) const {
 void Core::writeSfr(uint8_t address, uint8_t value) {
     switch (address) {
     case sfr::SBUF:
-        // Transmission is taken as instantaneous: the byte is out and TI is up at once.
-        sfrRef(sfr::SBUF) = value;
-        serialOutput_.push_back(static_cast<char>(value));
-        sfrRef(sfr::SCON) |= sfr::SCON_TI;
+        serial_.send(value, sfrRaw(sfr::SCON));
         break;
     case sfr::IE:
     case sfr::IP:
@@ -82,12 +79,6 @@ void Core::writeSfr(uint8_t address, uint8_t value) {
         sfrRef(address) = value;
         break;
     }
-}
-
-std::string Core::takeSerialOutput() {
-    std::string text;
-    text.swap(serialOutput_);
-    return text;
 }
 
 } // namespace mcs51

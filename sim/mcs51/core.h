@@ -1,10 +1,11 @@
 #pragma once
 
+#include "mcs51/serial_port.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <string>
 
 namespace mcs51 {
 
@@ -34,8 +35,7 @@ struct RunResult {
 };
 
 // An MCS-51 core: internal RAM, the SFRs of a classic 8051, timers 0 and 1, the
-// two-level interrupt system, 64 KB of external data and the code space.
-// Whatever the program sends through SBUF is collected as text.
+// two-level interrupt system, the serial port, 64 KB of external data and the code space.
 class Core {
   public:
     Core();
@@ -80,9 +80,9 @@ class Core {
             writeSfr(address, value);
     }
 
-    // Serial output since the last take.
-    std::string takeSerialOutput();
-    const std::string &serialOutput() const { return serialOutput_; }
+    // The serial port's line: what the program sent, what the far end delivers.
+    SerialPort &serial() { return serial_; }
+    const SerialPort &serial() const { return serial_; }
 
   private:
     uint8_t &sfrRef(uint8_t address) { return sfr_[address - 0x80]; }
@@ -107,6 +107,16 @@ class Core {
         return static_cast<uint16_t>(next + static_cast<int8_t>(offset));
     }
 
+    // Machine cycles pass for the timers and the serial port; inline, as every
+    // instruction comes through here.
+    void passCycles(unsigned cycles) {
+        cycles_ += cycles;
+        if (timersActive_)
+            tickTimers(cycles);
+        if (serial_.busy())
+            tickSerial(cycles);
+    }
+    void tickSerial(unsigned cycles);
     void tickTimers(unsigned cycles);
     bool timerCounts(int timer, bool pulses) const;
     bool timerGateOpen(int timer) const;
@@ -129,13 +139,12 @@ class Core {
     uint16_t pc_ = 0;
     uint64_t cycles_ = 0;
     uint64_t instructions_ = 0;
-    uint8_t receiveBuffer_ = 0;
     bool timersActive_ = false;
     bool interruptHold_ = false;  // the instruction after RETI or an IE/IP write runs first
     uint8_t levelsInService_ = 0; // bit 0 low priority, bit 1 high priority
     bool idle_ = false;
     bool poweredDown_ = false;
-    std::string serialOutput_;
+    SerialPort serial_;
 };
 
 } // namespace mcs51

@@ -587,16 +587,12 @@ unsigned Core::step() {
     if (poweredDown_)
         return 0;
     if (idle_) {
-        ++cycles_;
-        if (timersActive_)
-            tickTimers(1);
+        passCycles(1);
         return 1;
     }
     const unsigned cycles = execute();
-    cycles_ += cycles;
     ++instructions_;
-    if (timersActive_)
-        tickTimers(cycles);
+    passCycles(cycles);
     return cycles;
 }
 

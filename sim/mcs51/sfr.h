@@ -45,7 +45,11 @@ inline constexpr uint8_t TCON_IT1 = 0x04;
 inline constexpr uint8_t TCON_IE0 = 0x02;
 inline constexpr uint8_t TCON_IT0 = 0x01;
 
-// SCON
+// SCON: SM0 and SM1 are the mode's two bits, high first.
+inline constexpr uint8_t SCON_SM2 = 0x20;
+inline constexpr uint8_t SCON_REN = 0x10;
+inline constexpr uint8_t SCON_TB8 = 0x08;
+inline constexpr uint8_t SCON_RB8 = 0x04;
 inline constexpr uint8_t SCON_TI = 0x02;
 inline constexpr uint8_t SCON_RI = 0x01;
 
@@ -53,6 +57,7 @@ inline constexpr uint8_t SCON_RI = 0x01;
 inline constexpr uint8_t IE_EA = 0x80;
 
 // PCON
+inline constexpr uint8_t PCON_SMOD = 0x80;
 inline constexpr uint8_t PCON_PD = 0x02;
 inline constexpr uint8_t PCON_IDL = 0x01;
 

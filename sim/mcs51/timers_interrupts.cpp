@@ -1,4 +1,5 @@
-// Timers 0 and 1, the external interrupt inputs and the two-level interrupt system.
+// Timers 0 and 1, the external interrupt inputs and the two-level interrupt system; the
+// machine cycles that drive the timers and the serial port.
 // No device drives the port pins, so a pin reads what the program last wrote to its
 // latch: a program can still clock a counter or raise an external interrupt itself.
 #include "mcs51/core.h"
@@ -72,10 +73,16 @@ void Core::advanceTimer(int timer) {
     }
     if (!overflow)
         return;
+    if (timer == 1) // the baud rate clock of serial modes 1 and 3
+        serial_.timer1Overflow(sfrRef(sfr::SCON), sfrRaw(sfr::PCON), cycles_);
     if (timer == 0)
         sfrRef(sfr::TCON) |= sfr::TCON_TF0;
     else if (timerMode(sfrRaw(sfr::TMOD), 0) != 3)
         sfrRef(sfr::TCON) |= sfr::TCON_TF1;
+}
+
+void Core::tickSerial(unsigned cycles) {
+    serial_.passCycles(cycles, sfrRef(sfr::SCON), sfrRaw(sfr::PCON), cycles_);
 }
 
 void Core::tickTimers(unsigned cycles) {
@@ -179,9 +186,7 @@ void Core::serviceInterrupt() {
     idle_ = false;
     sfrRef(sfr::PCON) &= ~sfr::PCON_IDL;
     // The hardware-generated call takes two machine cycles.
-    cycles_ += 2;
-    if (timersActive_)
-        tickTimers(2);
+    passCycles(2);
 }
 
 void Core::returnFromInterrupt() {

@@ -2,6 +2,7 @@
 
 #include "mcs51/intel_hex.h"
 #include "mcs51/sfr.h"
+#include "qbsim/uart_notices.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,13 @@ namespace qbsim {
 namespace {
 
 namespace sfr = mcs51::sfr;
+
+// Everything the input holds goes on the serial line at once; the port takes it at the
+// program's rate.
+void deliverInput(std::FILE *in, mcs51::SerialPort &port) {
+    for (int byte; (byte = std::fgetc(in)) != EOF;)
+        port.deliver(static_cast<uint8_t>(byte));
+}
 
 const char *reasonText(mcs51::StopReason reason) {
     switch (reason) {
@@ -87,7 +95,7 @@ std::string formatBatchReport(const mcs51::Core &core, const mcs51::RunResult &r
     return report;
 }
 
-int runBatch(const Options &options, std::FILE *out) {
+int runBatch(const Options &options, std::FILE *in, std::FILE *out) {
     auto core = std::make_unique<mcs51::Core>();
     const std::string error = mcs51::loadIntelHexFile(
         options.hexFile, std::span<uint8_t>(core->code()).first(mcs51::kFlashSize));
@@ -95,9 +103,14 @@ int runBatch(const Options &options, std::FILE *out) {
         std::fprintf(stderr, "qbsim: %s\n", error.c_str());
         return 1;
     }
+    if (options.uart == kUartStdio)
+        deliverInput(in, core->serial());
     const mcs51::RunResult result =
         core->run({.maxSteps = options.maxInstructions, .stopAtSelfJump = true});
-    const std::string serial = core->takeSerialOutput();
+    UartNotices(stderr).report(core->serial());
+    std::string serial;
+    for (const mcs51::SentByte &sent : core->serial().takeSent())
+        serial.push_back(static_cast<char>(sent.value));
     std::fwrite(serial.data(), 1, serial.size(), out);
     // The report starts on a line of its own whatever the program printed last.
     if (!serial.empty() && serial.back() != '\n')

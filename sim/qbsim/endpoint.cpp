@@ -146,4 +146,20 @@ bool LinkGuard::create(const std::string &target, const std::string &link, std::
     return true;
 }
 
+KeyByKeyInput::KeyByKeyInput(int fd) {
+    if (!isatty(fd) || tcgetattr(fd, &saved_) != 0)
+        return;
+    termios keys = saved_;
+    keys.c_lflag &= ~(ICANON | ECHO);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &keys) == 0)
+        fd_ = fd;
+}
+
+KeyByKeyInput::~KeyByKeyInput() {
+    if (fd_ >= 0)
+        tcsetattr(fd_, TCSANOW, &saved_);
+}
+
 } // namespace qbsim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <termios.h>
 
 namespace qbsim {
 
@@ -45,6 +46,21 @@ class LinkGuard {
 
   private:
     std::string link_;
+};
+
+// While it exists, a terminal on the descriptor hands over each key as it is typed,
+// without echoing it, the way a serial line would; Ctrl-C still stops the program.
+// Anything but a terminal is left alone.
+class KeyByKeyInput {
+  public:
+    explicit KeyByKeyInput(int fd);
+    KeyByKeyInput(const KeyByKeyInput &) = delete;
+    KeyByKeyInput &operator=(const KeyByKeyInput &) = delete;
+    ~KeyByKeyInput();
+
+  private:
+    int fd_ = -1;
+    termios saved_{};
 };
 
 } // namespace qbsim

@@ -5,10 +5,12 @@
 #include "qbsim/endpoint.h"
 #include "qbsim/options.h"
 #include "qbsim/server.h"
+#include "qbsim/uart_bridge.h"
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <sys/signalfd.h>
@@ -86,11 +88,28 @@ int serve(const qbsim::Options &options) {
         std::fprintf(stderr, "qbsim: %s\n", error.c_str());
         return 1;
     }
+    // The serial port: its own pseudo-terminal, standard input and output, or output only.
+    std::optional<qbsim::Endpoint> uartLine;
+    qbsim::LinkGuard uartLink;
+    int uartIn = -1, uartOut = STDOUT_FILENO;
+    if (options.uart == qbsim::kUartStdio) {
+        uartIn = STDIN_FILENO;
+    } else if (!options.uart.empty()) {
+        uartLine.emplace(qbsim::Endpoint::openPseudoTerminal(error));
+        if (!uartLine->isOpen() || !uartLink.create(uartLine->path(), options.uart, error)) {
+            std::fprintf(stderr, "qbsim: uart: %s\n", error.c_str());
+            return 1;
+        }
+        uartIn = uartOut = uartLine->fd();
+    }
+    const qbsim::KeyByKeyInput keys(uartIn == STDIN_FILENO ? STDIN_FILENO : -1);
+    qbsim::UartBridge uart(uartIn, uartOut, options.clockHz, stderr);
+
     std::printf("%s\n", line.path().c_str());
     std::fflush(stdout);
 
     qbsim::Server server(line.fd(), probe, {.baud = options.baud, .clockHz = options.clockHz},
-                         stdout);
+                         uart);
     int status = server.run(signals);
     close(signals);
     if (!options.flashOutFile.empty() && !writeFlash(options.flashOutFile, probe.flash().cells()))
@@ -113,6 +132,6 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (parsed.options->batch)
-        return qbsim::runBatch(*parsed.options, stdout);
+        return qbsim::runBatch(*parsed.options, stdin, stdout);
     return serve(*parsed.options);
 }

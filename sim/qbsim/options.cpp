@@ -81,6 +81,7 @@ std::optional<std::pair<probe::FlashOperation, uint64_t>> parseMute(std::string_
 std::string usageText() {
     return "usage: qbsim [options]          serve the probe on a new pseudo-terminal\n"
            "       qbsim --batch --hex FILE [--max N] [--dump SPACE:START:LENGTH]...\n"
+           "                   [--uart stdio]\n"
            "\n"
            "Serving:\n"
            "  --link PATH         also make PATH a symbolic link to the pseudo-terminal\n"
@@ -93,6 +94,9 @@ std::string usageText() {
            "  --trace             print every frame, both ways, on standard error\n"
            "  --flash-out FILE    write the 8 KB flash to FILE when serving ends\n"
            "  --timeline FILE     write each halt (with its PC), run and reset to FILE\n"
+           "  --uart PATH         the target's serial port on a second pseudo-terminal,\n"
+           "                      PATH a symbolic link to it; 'stdio' uses standard input\n"
+           "                      and output (also with --batch)\n"
            "Faults:\n"
            "  --seed N            seed of the fault choices (default 1)\n"
            "  --drop P            chance per reply that a byte goes missing\n"
@@ -146,7 +150,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
             result.help = true;
             return result;
         } else if (option == "--link" || option == "--device" || option == "--hex" ||
-                   option == "--flash-out" || option == "--timeline") {
+                   option == "--flash-out" || option == "--timeline" || option == "--uart") {
             const auto text = value();
             if (!text || text->empty())
                 return fail(bad);
@@ -154,6 +158,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
                                   : option == "--device"    ? options.devicePath
                                   : option == "--flash-out" ? options.flashOutFile
                                   : option == "--timeline"  ? options.timelineFile
+                                  : option == "--uart"      ? options.uart
                                                             : options.hexFile;
             target = std::string(*text);
         } else if (option == "--baud") {
@@ -241,6 +246,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
         return fail("--batch needs --hex");
     if (options.batch && (!options.linkPath.empty() || !options.devicePath.empty()))
         return fail("--batch serves no line: drop --link and --device");
+    if (options.batch && !options.uart.empty() && options.uart != kUartStdio)
+        return fail("--batch has no pseudo-terminal for the serial port: use --uart stdio");
+    if (!options.uart.empty() && options.uart == options.linkPath)
+        return fail("--uart and --link need two paths");
     if (options.batch && !options.flashOutFile.empty())
         return fail("--flash-out belongs to serving: drop --batch");
     if (!options.batch && (!options.dumps.empty()))

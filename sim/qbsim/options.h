@@ -10,6 +10,8 @@
 
 namespace qbsim {
 
+inline constexpr std::string_view kUartStdio = "stdio";
+
 enum class MemorySpace { Iram, Sfr, Xram };
 
 struct DumpRange {
@@ -30,6 +32,9 @@ struct Options {
     // Both modes
     std::string hexFile;
     std::string flashOutFile; // the flash is written here when serving ends
+    // The program's serial port: kUartStdio, a link to a pseudo-terminal of its own, or
+    // empty (what it sends goes to standard output, nothing is received).
+    std::string uart;
     // Batch mode
     bool batch = false;
     uint64_t maxInstructions = 100'000'000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/signalfd.h>
@@ -23,10 +24,9 @@ constexpr auto kMaxCatchUp = 100ms;
 
 } // namespace
 
-Server::Server(int lineFd, probe::Probe &probe, const ServeSettings &settings,
-               std::FILE *firmwareOut)
-    : fd_(lineFd), probe_(probe), settings_(settings), firmwareOut_(firmwareOut),
-      inbound_(settings.baud), outbound_(settings.baud),
+Server::Server(int lineFd, probe::Probe &probe, const ServeSettings &settings, UartBridge &uart)
+    : fd_(lineFd), probe_(probe), settings_(settings), uart_(uart), inbound_(settings.baud),
+      outbound_(settings.baud),
       // A frame whose next byte is this late is given up: its sender has moved on.
       frameGap_(std::max<Clock::duration>(50ms, inbound_.byteTime() * 20)) {}
 
@@ -37,6 +37,7 @@ int Server::run(int signalFd) {
         feedDueBytes(now);
         if (!writeDueBytes(now))
             return 1;
+        uart_.writeDue(now);
         if (probe_.midFrame() && now - lastByteFed_ > frameGap_)
             probe_.abandonPartialFrame();
 
@@ -44,9 +45,10 @@ int Server::run(int signalFd) {
         const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
         const timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
                                static_cast<long>(nanos % 1'000'000'000)};
-        pollfd fds[2] = {{signalFd, POLLIN, 0},
-                         {fd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0}};
-        if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+        pollfd fds[3] = {{signalFd, POLLIN, 0},
+                         {fd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0},
+                         {uart_.inputToWatch(probe_.core().serial()), POLLIN, 0}};
+        if (ppoll(fds, 3, &timeout, nullptr) < 0 && errno != EINTR) {
             std::fprintf(stderr, "qbsim: waiting on the line failed: %s\n", std::strerror(errno));
             return 1;
         }
@@ -59,6 +61,8 @@ int Server::run(int signalFd) {
             writeBlocked_ = false;
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !readLine(Clock::now()))
             return 1;
+        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR))
+            uart_.readInput(probe_.core().serial());
     }
 }
 
@@ -148,11 +152,7 @@ void Server::runTarget(Clock::time_point now) {
         probe_.advance(due);
     }
     wasRunning_ = running;
-    const std::string text = probe_.core().takeSerialOutput();
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), firmwareOut_);
-        std::fflush(firmwareOut_);
-    }
+    uart_.collect(probe_.core().serial(), now);
 }
 
 Pacer::Clock::time_point Server::nextWake(Clock::time_point now) const {
@@ -165,6 +165,8 @@ Pacer::Clock::time_point Server::nextWake(Clock::time_point now) const {
         wake = std::min(wake, sending_.front().due);
     if (probe_.midFrame())
         wake = std::min(wake, lastByteFed_ + frameGap_ + 1ms);
+    if (const auto uartDue = uart_.nextDue())
+        wake = std::min(wake, *uartDue);
     return wake;
 }
 

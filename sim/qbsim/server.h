@@ -2,9 +2,9 @@
 
 #include "probe/probe.h"
 #include "qbsim/pacer.h"
+#include "qbsim/uart_bridge.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 
 namespace qbsim {
@@ -15,10 +15,11 @@ struct ServeSettings {
 };
 
 // Serves the probe on a non-blocking line: request bytes go in at the paced rate,
-// replies come out at the paced rate, and the target runs in real time in between.
+// replies come out at the paced rate, and the target runs in real time in between, its
+// serial port on `uart`.
 class Server {
   public:
-    Server(int lineFd, probe::Probe &probe, const ServeSettings &settings, std::FILE *firmwareOut);
+    Server(int lineFd, probe::Probe &probe, const ServeSettings &settings, UartBridge &uart);
 
     // Serves until a signal arrives on signalFd. Answers the process's exit code.
     int run(int signalFd);
@@ -39,7 +40,7 @@ class Server {
     int fd_;
     probe::Probe &probe_;
     ServeSettings settings_;
-    std::FILE *firmwareOut_;
+    UartBridge &uart_;
     Pacer inbound_;
     Pacer outbound_;
     std::deque<TimedByte> received_;

@@ -102,13 +102,17 @@ bool commandWorks(const std::vector<std::string> &argv) {
     return runToEnd(argv, "", std::chrono::seconds(10)).exitCode == 0;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string> &argv) {
-    int out[2], err[2];
+ChildProcess::ChildProcess(const std::vector<std::string> &argv, ChildInput input) {
+    int in[2] = {input.fd, -1}, out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         return;
-    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    pid_ = spawn(argv, devNull, out[1], err[1]);
-    close(devNull);
+    if (input.pipe ? pipe2(in, O_CLOEXEC) != 0
+                   : input.fd < 0 && (in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0)
+        return;
+    pid_ = spawn(argv, in[0], out[1], err[1]);
+    if (in[0] != input.fd)
+        close(in[0]);
+    in_ = in[1];
     close(out[1]);
     close(err[1]);
     out_ = out[0];
@@ -120,10 +124,16 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (in_ >= 0)
+        close(in_);
     if (out_ >= 0)
         close(out_);
     if (err_ >= 0)
         close(err_);
+}
+
+bool ChildProcess::send(const std::string &text) {
+    return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 bool ChildProcess::pump(std::chrono::milliseconds limit) {

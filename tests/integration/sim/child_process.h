@@ -16,16 +16,25 @@ struct Finished {
 Finished runToEnd(const std::vector<std::string> &argv, const std::string &input,
                   std::chrono::milliseconds limit);
 
-// A program running beside the test, its standard output and error on pipes. Every
-// wait is bounded; the destructor kills what is still running.
+// Where a child's standard input comes from: /dev/null, a pipe the test writes to, or a
+// descriptor of the test's own (a terminal, say).
+struct ChildInput {
+    bool pipe = false;
+    int fd = -1;
+};
+
+// A program running beside the test, its standard output and error on pipes. Every wait
+// is bounded; the destructor kills what is still running.
 class ChildProcess {
   public:
-    explicit ChildProcess(const std::vector<std::string> &argv);
+    explicit ChildProcess(const std::vector<std::string> &argv, ChildInput input = {});
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
     ~ChildProcess();
 
     bool started() const { return pid_ > 0; }
+    // Writes to a piped standard input; answers whether all of it went.
+    bool send(const std::string &text);
     // The next line of standard output, without its line end.
     std::optional<std::string> readLine(std::chrono::milliseconds limit);
     // Standard output until it contains `text`; answers everything read so far.
@@ -40,6 +49,7 @@ class ChildProcess {
     bool pump(std::chrono::milliseconds limit);
 
     int pid_ = -1;
+    int in_ = -1;
     int out_ = -1;
     int err_ = -1;
     std::string outText_;

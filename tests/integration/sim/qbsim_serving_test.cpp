@@ -1,6 +1,7 @@
 // The qbsim program as its clients meet it: a pseudo-terminal (or a given device), the
 // path on the first line, frames answered, firmware output, signals, batch mode.
 #include "child_process.h"
+#include "pty_line.h"
 #include "sdcc_build.h"
 
 #include "mcs51/core.h"
@@ -21,62 +22,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 const Bytes kReadStatus = {0x0F, 0x41, 0x20, 0x01, 0x00, 0xFF};
-
-// One end of a serial line, raw.
-class Line {
-  public:
-    explicit Line(const std::string &path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
-        makeRaw();
-    }
-    explicit Line(int fd) : fd_(fd) { makeRaw(); }
-    Line(const Line &) = delete;
-    Line &operator=(const Line &) = delete;
-    ~Line() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool isOpen() const { return fd_ >= 0; }
-
-    void send(const Bytes &bytes) {
-        ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // Up to `count` bytes, as many as arrive within `limit`.
-    Bytes receive(std::size_t count, std::chrono::milliseconds limit) {
-        Bytes bytes;
-        const auto deadline = Clock::now() + limit;
-        while (bytes.size() < count) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd poller{fd_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&poller, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            uint8_t buffer[64];
-            const ssize_t got = read(fd_, buffer, std::min(sizeof buffer, count - bytes.size()));
-            if (got <= 0)
-                break;
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        }
-        return bytes;
-    }
-    Bytes exchange(const Bytes &request, std::size_t replyLength) {
-        send(request);
-        return receive(replyLength, 2s);
-    }
-
-  private:
-    void makeRaw() {
-        termios settings{};
-        if (fd_ >= 0 && tcgetattr(fd_, &settings) == 0) {
-            cfmakeraw(&settings);
-            tcsetattr(fd_, TCSANOW, &settings);
-        }
-    }
-    int fd_;
-};
 
 std::vector<std::string> qbsim(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), QBSIM_PATH);

@@ -234,19 +234,6 @@ TEST_F(SimCoreInterrupts, LevelTriggeredExternalFlagFollowsThePin) {
     EXPECT_FALSE(sfrValue(sfr::TCON) & sfr::TCON_IE1);
 }
 
-TEST_F(SimCoreInterrupts, SerialTransmitCollectsTextAndRaisesTi) {
-    load(0x0100, {0x75, 0x99, 'H', 0x75, 0x99, 'i'}); // MOV SBUF,#'H' / #'i'
-    runSteps(2);
-    EXPECT_EQ(core().serialOutput(), "Hi");
-    EXPECT_TRUE(sfrValue(sfr::SCON) & sfr::SCON_TI);
-    EXPECT_EQ(core().takeSerialOutput(), "Hi");
-    EXPECT_EQ(core().serialOutput(), "");
-
-    enable(0x90); // EA, ES: TI is still up
-    runSteps(1);
-    EXPECT_EQ(core().pc(), 0x0023);
-}
-
 TEST_F(SimCoreInterrupts, IdleModeWaitsForAnInterrupt) {
     setSfr(sfr::TMOD, 0x02);
     setSfr(sfr::TH0, 0xF0);

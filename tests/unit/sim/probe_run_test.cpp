@@ -1,5 +1,7 @@
 #include "probe_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using probe::status::ENTER_ICE;
@@ -173,3 +175,40 @@ TEST(SimProbeConnect, ConnectOnARunningChipLeavesItHalted) {
 }
 
 } // namespace
+
+// Sends 'x' at 9600 baud from timer 1 and parks:
+//   MOV SCON,#40h / MOV TMOD,#20h / MOV TH1,#0FDh / MOV TL1,#0FDh / SETB TR1 /
+//   MOV SBUF,#'x' / SJMP $
+const Bytes kSender = {0x75, 0x98, 0x40, 0x75, 0x89, 0x20, 0x75, 0x8D, 0xFD, 0x75,
+                       0x8B, 0xFD, 0xD2, 0x8E, 0x75, 0x99, 'x',  0x80, 0xFE};
+
+// The machine cycle count at which the byte went out, with or without a long halt in
+// the middle of its frame.
+uint64_t sentAt(bool haltMidFrame) {
+    probe::Probe probe({.start = probe::RunState::Reset});
+    std::copy(kSender.begin(), kSender.end(), probe.core().code().begin());
+    const auto send = [&](const Bytes &frame) {
+        probe.feed(frame);
+        probe.takeOutput();
+    };
+    send({0x0F, 0x40, 0x20, 0x01, 0x00, 0xFF}); // run
+    probe.advance(400);
+    if (haltMidFrame) {
+        send({0x0F, 0x40, 0x20, 0x01, 0x01, 0xFF}); // halt
+        EXPECT_EQ(probe.advance(100'000), 0u);
+        EXPECT_TRUE(probe.core().serial().takeSent().empty()) << "sent while halted";
+        // Leaving steps one instruction, which uses the halt request up; then it runs.
+        send({0x0F, 0x40, 0x21, 0x01, 0x00, 0xFF});
+        send({0x0F, 0x40, 0x21, 0x01, 0x00, 0xFF});
+    }
+    probe.advance(1000);
+    const std::vector<mcs51::SentByte> sent = probe.core().serial().takeSent();
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.empty() ? 0 : sent[0].cycle;
+}
+
+TEST(SimProbeSerial, AHaltStopsTheSerialLineWithTheCore) {
+    const uint64_t straight = sentAt(false);
+    EXPECT_GT(straight, 864u);
+    EXPECT_EQ(sentAt(true), straight);
+}

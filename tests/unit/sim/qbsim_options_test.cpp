@@ -25,6 +25,16 @@ TEST(SimOptions, ServingOptions) {
     EXPECT_FALSE(o.batch);
 }
 
+TEST(SimOptions, SerialPortOnAPseudoTerminalOrStandardInputAndOutput) {
+    const auto served = parse({"--link", "/tmp/com3", "--uart", "/tmp/board"});
+    ASSERT_TRUE(served.options) << served.error;
+    EXPECT_EQ(served.options->uart, "/tmp/board");
+    const auto batch = parse({"--batch", "--hex", "p.hex", "--uart", "stdio"});
+    ASSERT_TRUE(batch.options) << batch.error;
+    EXPECT_EQ(batch.options->uart, qbsim::kUartStdio);
+    EXPECT_EQ(parse({}).options->uart, "") << "by default output only, on standard output";
+}
+
 TEST(SimOptions, Defaults) {
     const auto parsed = parse({});
     ASSERT_TRUE(parsed.options);
@@ -86,6 +96,10 @@ TEST(SimOptions, RefusedCommandLines) {
         {"--batch", "--hex", "p.hex", "--dump", "code:0:4"},
         {"--batch", "--hex", "p.hex", "--dump", "xram:0:0"},
         {"--batch", "--hex", "p.hex", "--max", "0"},
+        {"--uart"},
+        {"--uart", ""},
+        {"--batch", "--hex", "p.hex", "--uart", "/tmp/board"},
+        {"--link", "/tmp/com3", "--uart", "/tmp/com3"},
     };
     for (const auto &arguments : refused) {
         const auto parsed = parse(arguments);
