@@ -211,8 +211,13 @@ std::string Types_Name(const Type &type) {
         return "__sbit";
     case TypeKind::Pointer:
         return Types_Name(*type.Element) + spaceWord(type.PointsInto) + " *";
-    case TypeKind::Array:
-        return Types_Name(*type.Element) + " [" + std::to_string(type.Count) + "]";
+    case TypeKind::Array: {
+        std::string dimensions;
+        const Type *element = &type;
+        for (; element->Kind == TypeKind::Array; element = element->Element.get())
+            dimensions += "[" + std::to_string(element->Count) + "]";
+        return Types_Name(*element) + " " + dimensions;
+    }
     case TypeKind::Struct:
         return "struct " + type.StructName;
     case TypeKind::Function:
