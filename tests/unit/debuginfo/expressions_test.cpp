@@ -1,6 +1,7 @@
 // Expressions evaluated on the simulated 8051 running programs/*.c, stopped where the
 // variables hold known values.
 #include "debugged_program.h"
+#include "host/debuginfo/cdb_reader.h"
 #include "host/debuginfo/functions.h"
 #include "host/debuginfo/lines.h"
 #include "host/debuginfo/values.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 using namespace debuginfo;
 
@@ -134,6 +136,32 @@ TEST_F(StoppedProgram, UnreadableMemoryIsAnError) {
     EXPECT_FALSE(
         Expressions_Evaluate(DebuggedProgram_Info(), "origin", target_.Core.pc(), failing, &error));
     EXPECT_EQ(error, "cannot read 7 bytes at " + Hex4(MapAddress("_origin")) + " for \"origin\"");
+}
+
+} // namespace
+
+namespace {
+
+// A register local is read from the register bank its function selects.
+TEST(Expressions, RegisterLocalOfAFunctionUsingBankTwo) {
+    std::istringstream in("M:m\n"
+                          "F:G$isr$0_0$0({2}DF,SV:S),C,0,0,1,1,2\n"
+                          "S:Lm.isr$count$1_0$1({1}SC:U),R,0,0,[r3]\n"
+                          "L:G$isr$0$0:100\n"
+                          "L:XG$isr$0$0:120\n");
+    DebugInfo info;
+    std::string error;
+    ASSERT_TRUE(Cdb_Parse(in, "m.cdb", &info, &error)) << error;
+    std::vector<std::pair<AddressSpace, uint32_t>> reads;
+    const MemoryReader recording = [&](AddressSpace space, uint32_t address, size_t,
+                                       std::vector<uint8_t> *bytes) {
+        reads.emplace_back(space, address);
+        bytes->push_back(7);
+        return true;
+    };
+    ASSERT_TRUE(Expressions_Evaluate(info, "count", 0x110, recording, &error)) << error;
+    EXPECT_EQ(reads, (std::vector<std::pair<AddressSpace, uint32_t>>{
+                         {AddressSpace::Register, 2 * 8 + 3}}));
 }
 
 } // namespace

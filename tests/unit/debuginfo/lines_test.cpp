@@ -3,7 +3,11 @@
 #include "host/debuginfo/functions.h"
 #include "host/debuginfo/lines.h"
 
+#include "host/debuginfo/cdb_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace debuginfo;
 
@@ -59,6 +63,21 @@ TEST(Lines, AddressInsideALineMapsToThatLine) {
     ASSERT_TRUE(place);
     EXPECT_EQ(place->Line, DebuggedProgram_LineOf("main.c", "mark: after no code"));
     EXPECT_EQ(place->Address, start);
+}
+
+// A line SDCC placed in two blocks: its first address is where it starts.
+TEST(Lines, LineInTwoPlacesStartsAtItsLowerAddress) {
+    std::istringstream in("M:m\n"
+                          "L:C$m.c$5$2_0$2:20\n"
+                          "L:C$m.c$5$1_0$1:10\n"
+                          "L:C$m.c$7$1_0$1:30\n");
+    DebugInfo info;
+    std::string error;
+    ASSERT_TRUE(Cdb_Parse(in, "m.cdb", &info, &error)) << error;
+    const auto place = Lines_Find(info, "m.c", 5);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->Address, 0x10);
+    EXPECT_EQ(Lines_Find(info, "m.c", 6)->Line, 7);
 }
 
 TEST(Lines, StartUpCodeHasNoLine) { EXPECT_FALSE(Lines_At(DebuggedProgram_Info(), 0x0000)); }
