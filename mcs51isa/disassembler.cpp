@@ -8,15 +8,15 @@ namespace mcs51isa {
 
 namespace {
 
-std::string hex(unsigned value, int digits) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%0*x", digits, value);
+std::string printed(const char *format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
     return text;
 }
 
 std::string directText(uint16_t address) {
     const char *name = Sfr_Name(static_cast<uint8_t>(address));
-    return name ? name : hex(address, 2);
+    return name ? name : printed("0x%02x", address);
 }
 
 std::string operandText(const Operand &operand) {
@@ -25,23 +25,23 @@ std::string operandText(const Operand &operand) {
     case OperandKind::A:
         return "a";
     case OperandKind::Rn:
-        return "r" + std::to_string(value);
+        return printed("r%u", value);
     case OperandKind::Direct:
         return directText(value);
     case OperandKind::AtRi:
-        return "@r" + std::to_string(value);
+        return printed("@r%u", value);
     case OperandKind::Immediate:
-        return "#" + hex(value, 2);
+        return printed("#0x%02x", value);
     case OperandKind::Immediate16:
-        return "#" + hex(value, 4);
+        return printed("#0x%04x", value);
     case OperandKind::Addr11:
     case OperandKind::Addr16:
     case OperandKind::Relative:
-        return hex(value, 4);
+        return printed("0x%04x", value);
     case OperandKind::Bit:
         return Sfr_BitName(static_cast<uint8_t>(value));
     case OperandKind::NotBit:
-        return "/" + Sfr_BitName(static_cast<uint8_t>(value));
+        return std::string("/").append(Sfr_BitName(static_cast<uint8_t>(value)));
     case OperandKind::C:
         return "c";
     case OperandKind::Dptr:
@@ -64,8 +64,10 @@ std::string operandText(const Operand &operand) {
 
 std::string Disasm_Text(const Instruction &instruction, const CodeNamer &nameCode) {
     std::string text = instruction.Info().Mnemonic;
-    for (int i = 0; i < instruction.OperandCount; ++i)
-        text += (i == 0 ? " " : ",") + operandText(instruction.Operands[i]);
+    for (int i = 0; i < instruction.OperandCount; ++i) {
+        text += i == 0 ? ' ' : ',';
+        text += operandText(instruction.Operands[i]);
+    }
     if (const auto target = instruction.Target(); target && nameCode) {
         const std::string name = nameCode(*target);
         if (!name.empty())

@@ -28,25 +28,28 @@ class Evaluator {
         : info_(info), text_(text), pc_(pc), read_(read) {}
 
     std::optional<Value> Run(std::string *error) {
-        std::optional<Place> place = unary();
-        skipBlanks();
-        if (place && at_ != text_.size())
-            place = fail("unexpected '" + text_.substr(at_) + "' in \"" + text_ + "\"");
-        if (place && place->Type->Kind == TypeKind::Float)
-            place = fail("\"" + text_ + "\" is a float: floats are not supported");
-        if (!place) {
+        std::optional<Value> value = evaluate();
+        if (!value)
             *error = error_;
-            return std::nullopt;
-        }
-        Value value{place->Type, place->Bytes, place->Where};
-        if (place->Where && !load(*place->Where, Types_Size(*place->Type, info_), &value.Bytes)) {
-            *error = error_;
-            return std::nullopt;
-        }
         return value;
     }
 
   private:
+    std::optional<Value> evaluate() {
+        const std::optional<Place> place = unary();
+        if (!place)
+            return std::nullopt;
+        skipBlanks();
+        if (at_ != text_.size())
+            return fail("unexpected '" + text_.substr(at_) + "' in \"" + text_ + "\"");
+        if (place->Type->Kind == TypeKind::Float)
+            return fail("\"" + text_ + "\" is a float: floats are not supported");
+        Value value{place->Type, place->Bytes, place->Where};
+        if (place->Where && !load(*place->Where, Types_Size(*place->Type, info_), &value.Bytes))
+            return std::nullopt;
+        return value;
+    }
+
     std::nullopt_t fail(const std::string &reason) {
         if (error_.empty())
             error_ = reason;
@@ -193,8 +196,10 @@ class Evaluator {
         if (place.Type->Kind != TypeKind::Array)
             return fail("[]: not an array or a pointer in \"" + text_ + "\"");
         if (index < 0 || index >= place.Type->Count)
-            return fail("index " + std::to_string(index) + " is outside " +
-                        Types_Name(*place.Type));
+            return fail(std::string("index ")
+                            .append(std::to_string(index))
+                            .append(" is outside ")
+                            .append(Types_Name(*place.Type)));
         return part(place, place.Type->Element,
                     static_cast<int>(index) * Types_Size(*place.Type->Element, info_));
     }
@@ -289,10 +294,10 @@ class Evaluator {
         if (read_(where.Space, where.Address, static_cast<size_t>(size), bytes) &&
             bytes->size() == static_cast<size_t>(size))
             return true;
-        char address[16];
-        std::snprintf(address, sizeof address, "0x%04x", where.Address);
-        fail("cannot read " + std::to_string(size) + " bytes at " + address + " for \"" + text_ +
-             "\"");
+        char what[48];
+        std::snprintf(what, sizeof what, "cannot read %d bytes at 0x%04x", size,
+                      static_cast<unsigned>(where.Address));
+        fail(std::string(what) + " for \"" + text_ + "\"");
         return false;
     }
 

@@ -194,7 +194,7 @@ std::string Types_Name(const Type &type) {
     case TypeKind::Void:
         return "void";
     case TypeKind::Char:
-        return (type.Unsigned ? "unsigned " : "signed ") + std::string("char");
+        return type.Unsigned ? "unsigned char" : "signed char";
     case TypeKind::Short:
         return sign + "short";
     case TypeKind::Int:
@@ -215,7 +215,7 @@ std::string Types_Name(const Type &type) {
         std::string dimensions;
         const Type *element = &type;
         for (; element->Kind == TypeKind::Array; element = element->Element.get())
-            dimensions += "[" + std::to_string(element->Count) + "]";
+            dimensions.append("[").append(std::to_string(element->Count)).append("]");
         return Types_Name(*element) + " " + dimensions;
     }
     case TypeKind::Struct:

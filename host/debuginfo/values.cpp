@@ -49,14 +49,19 @@ std::string format(const DebugInfo &info, const Type &type, const std::vector<ui
                        radix);
     case TypeKind::Pointer: {
         const bool generic = type.PointsInto == AddressSpace::Generic;
-        return "(" + Types_Name(type) + ") " + hex(littleEndian(bytes, at, size), generic ? 6 : 4);
+        return std::string("(")
+            .append(Types_Name(type))
+            .append(") ")
+            .append(hex(littleEndian(bytes, at, size), generic ? 6 : 4));
     }
     case TypeKind::Array: {
         const int step = Types_Size(*type.Element, info);
         std::string text = "{";
-        for (int i = 0; i < type.Count; ++i)
-            text += (i ? ", " : "") +
-                    format(info, *type.Element, bytes, at + static_cast<size_t>(i * step), radix);
+        for (int i = 0; i < type.Count; ++i) {
+            if (i > 0)
+                text += ", ";
+            text += format(info, *type.Element, bytes, at + static_cast<size_t>(i * step), radix);
+        }
         return text + "}";
     }
     case TypeKind::Struct: {
@@ -64,16 +69,19 @@ std::string format(const DebugInfo &info, const Type &type, const std::vector<ui
         if (found == info.Structs.end())
             return "<incomplete struct " + type.StructName + ">";
         std::string text = "{";
-        for (const Member &member : found->second.Members)
+        for (const Member &member : found->second.Members) {
+            if (text.size() > 1)
+                text += ", ";
+            text += member.Name + " = ";
             text +=
-                (text.size() > 1 ? ", " : "") + member.Name + " = " +
                 format(info, *member.Type, bytes, at + static_cast<size_t>(member.Offset), radix);
+        }
         return text + "}";
     }
     case TypeKind::Float:
         return "<float: not supported>";
     default:
-        return "<" + Types_Name(type) + ">";
+        return std::string("<").append(Types_Name(type)).append(">");
     }
 }
 
