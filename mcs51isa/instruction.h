@@ -24,7 +24,6 @@ struct Instruction {
     std::array<Operand, 3> Operands{};
     int OperandCount = 0;
 
-    uint8_t Opcode() const { return Bytes[0]; }
     const OpcodeInfo &Info() const { return Isa_Opcode(Bytes[0]); }
     // The code address a jump, call or branch names; none for returns and JMP @A+DPTR.
     std::optional<uint16_t> Target() const;

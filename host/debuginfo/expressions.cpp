@@ -238,6 +238,9 @@ class Evaluator {
         if (bytes.size() > 1)
             address |= static_cast<uint32_t>(bytes[1]) << 8;
         AddressSpace space = place.Type->PointsInto;
+        // A __data pointer is followed with @R0 or @R1, which reach all of internal RAM.
+        if (space == AddressSpace::Data)
+            space = AddressSpace::Idata;
         if (space == AddressSpace::Generic) {
             switch (bytes[2]) {
             case GenericXdata:

@@ -138,30 +138,45 @@ TEST_F(StoppedProgram, UnreadableMemoryIsAnError) {
     EXPECT_EQ(error, "cannot read 7 bytes at " + Hex4(MapAddress("_origin")) + " for \"origin\"");
 }
 
-} // namespace
+// Hand-cut records, and a reader that answers 0x90 to every byte it is asked for and
+// remembers where it was asked.
+using Reads = std::vector<std::pair<AddressSpace, uint32_t>>;
 
-namespace {
-
-// A register local is read from the register bank its function selects.
-TEST(Expressions, RegisterLocalOfAFunctionUsingBankTwo) {
-    std::istringstream in("M:m\n"
-                          "F:G$isr$0_0$0({2}DF,SV:S),C,0,0,1,1,2\n"
-                          "S:Lm.isr$count$1_0$1({1}SC:U),R,0,0,[r3]\n"
-                          "L:G$isr$0$0:100\n"
-                          "L:XG$isr$0$0:120\n");
+Reads readsOf(const std::string &records, const std::string &expression,
+              std::optional<uint16_t> pc) {
+    std::istringstream in(records);
     DebugInfo info;
     std::string error;
-    ASSERT_TRUE(Cdb_Parse(in, "m.cdb", &info, &error)) << error;
-    std::vector<std::pair<AddressSpace, uint32_t>> reads;
-    const MemoryReader recording = [&](AddressSpace space, uint32_t address, size_t,
+    EXPECT_TRUE(Cdb_Parse(in, "m.cdb", &info, &error)) << error;
+    Reads reads;
+    const MemoryReader recording = [&](AddressSpace space, uint32_t address, size_t count,
                                        std::vector<uint8_t> *bytes) {
         reads.emplace_back(space, address);
-        bytes->push_back(7);
+        bytes->assign(count, 0x90);
         return true;
     };
-    ASSERT_TRUE(Expressions_Evaluate(info, "count", 0x110, recording, &error)) << error;
-    EXPECT_EQ(reads, (std::vector<std::pair<AddressSpace, uint32_t>>{
-                         {AddressSpace::Register, 2 * 8 + 3}}));
+    EXPECT_TRUE(Expressions_Evaluate(info, expression, pc, recording, &error)) << error;
+    return reads;
+}
+
+// A register local is read from the register bank its function selects.
+TEST(Fragments, RegisterLocalOfAFunctionUsingBankTwo) {
+    EXPECT_EQ(readsOf("M:m\n"
+                      "F:G$isr$0_0$0({2}DF,SV:S),C,0,0,1,1,2\n"
+                      "S:Lm.isr$count$1_0$1({1}SC:U),R,0,0,[r3]\n"
+                      "L:G$isr$0$0:100\n"
+                      "L:XG$isr$0$0:120\n",
+                      "count", 0x110),
+              (Reads{{AddressSpace::Register, 2 * 8 + 3}}));
+}
+
+// What a __data pointer points at is internal RAM, never the SFR at the same address.
+TEST(Fragments, DataPointerLeadsIntoInternalRam) {
+    EXPECT_EQ(readsOf("M:m\n"
+                      "S:G$p$0_0$0({1}DD,SC:U),E,0,0\n"
+                      "L:G$p$0_0$0:30\n",
+                      "*p", std::nullopt),
+              (Reads{{AddressSpace::Data, 0x30}, {AddressSpace::Idata, 0x90}}));
 }
 
 } // namespace
