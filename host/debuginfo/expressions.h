@@ -31,7 +31,9 @@ struct Value {
 };
 
 // Evaluates expression as code at pc sees it. Nothing with a clear reason when the
-// expression is malformed, names what SDCC left undescribed, or cannot be read.
+// expression is malformed, names what SDCC left undescribed, or cannot be read. Locals on
+// the stack are found from the frame pointer _bp, which holds their frame once the
+// function's prologue has run (from its break address on).
 std::optional<Value> Expressions_Evaluate(const DebugInfo &info, const std::string &expression,
                                           std::optional<uint16_t> pc, const MemoryReader &read,
                                           std::string *error);
