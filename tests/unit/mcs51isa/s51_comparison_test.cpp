@@ -194,6 +194,7 @@ TEST_P(S51Program, WholeProgram) {
     expectSameAsS51(image, s51Listing(firmware.HexFile, {{0, image.End - 1}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, S51Program, testing::Values("counter", "registers", "arithmetic"));
+INSTANTIATE_TEST_SUITE_P(Firmware, S51Program,
+                         testing::Values("counter", "registers", "arithmetic"));
 
 } // namespace
