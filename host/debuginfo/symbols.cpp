@@ -64,15 +64,21 @@ const Symbol *Symbols_Lookup(const DebugInfo &info, const std::string &name,
     }
     if (best)
         return best;
+    constexpr const char *overlaid = "an overlaid function whose locals SDCC does not "
+                                     "describe: compile with --nooverlay or #pragma nooverlay";
+    bool inOverlaid = false;
     for (const UntypedLocal &local : info.UntypedLocals) {
+        if (function && local.Function == function->Name && local.Module == function->Module)
+            inOverlaid = true;
         if (local.Name == name && (!function || local.Function == function->Name)) {
-            *refusal = name + " is a local of " + local.Function +
-                       ", an overlaid function whose locals SDCC does not describe: compile "
-                       "with --nooverlay or #pragma nooverlay";
+            *refusal = name + " is a local of " + local.Function + ", " + overlaid;
             return nullptr;
         }
     }
     *refusal = "no symbol \"" + name + "\" in the current context";
+    // Its register parameters leave no trace at all: the name may still be one of them.
+    if (inOverlaid)
+        *refusal += "; " + function->Name + " is " + overlaid;
     return nullptr;
 }
 

@@ -117,6 +117,9 @@ TEST_F(StoppedProgram, Refusals) {
     EXPECT_EQ(Print("parts"),
               "error: parts is a local of twice, an overlaid function whose locals SDCC does not "
               "describe: compile with --nooverlay or #pragma nooverlay");
+    EXPECT_EQ(Print("v"), "error: no symbol \"v\" in the current context; twice is an overlaid "
+                          "function whose locals SDCC does not describe: compile with --nooverlay "
+                          "or #pragma nooverlay");
     EXPECT_EQ(Print("ready"), "error: ready is a __bit variable: SDCC records no address for it");
     EXPECT_EQ(Print("ratio"), "error: \"ratio\" is a float: floats are not supported");
     EXPECT_EQ(Print("origin.z"), "error: struct point has no member named z");
