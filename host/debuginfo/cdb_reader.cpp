@@ -113,7 +113,7 @@ struct LinkerRecord {
 
 class Parser {
   public:
-    Parser(DebugInfo *info) : info_(info) {}
+    explicit Parser(DebugInfo *info) : info_(info) {}
 
     bool Record(const std::string &line) {
         if (line.size() < 2 || line[1] != ':')
@@ -187,6 +187,9 @@ class Parser {
             return false;
         if (symbol.Type->Kind == TypeKind::Function)
             return true; // functions come from F: records
+        // Every module that declares a global repeats its record; one is enough.
+        if (symbols_.count(head))
+            return true;
         symbol.Name = name.Name;
         symbol.Scope = name.Scope == 'G'   ? SymbolScope::Global
                        : name.Scope == 'F' ? SymbolScope::File

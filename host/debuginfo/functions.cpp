@@ -1,5 +1,7 @@
 #include "host/debuginfo/functions.h"
 
+#include <string_view>
+
 namespace debuginfo {
 
 namespace {

@@ -73,6 +73,8 @@ TEST_F(StoppedProgram, GlobalsAndStaticsInEverySpace) {
     EXPECT_EQ(Print("origin.tag", Radix::Hex), "0x12345678");
     EXPECT_EQ(Print("table"), "{0, 1, 2, 3, 4, 5, 6, 7}");
     EXPECT_EQ(Print("table[6]"), "6");
+    // Every module that includes <8051.h> declares P1; the port still reads as one.
+    EXPECT_EQ(Print("P1"), "255");
     // Statics of other modules are out of sight.
     EXPECT_EQ(Print("hidden"), "error: no symbol \"hidden\" in the current context");
     EXPECT_EQ(Print("ticks"), "error: no symbol \"ticks\" in the current context");

@@ -124,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                info.param.Name;
     });
 
+// main.c and board.c both include <8051.h>, so both declare the ports.
+TEST(Reader, GlobalsDeclaredByEveryModuleAppearOnce) {
+    const auto &symbols = DebuggedProgram_Info().Symbols;
+    EXPECT_EQ(std::count_if(symbols.begin(), symbols.end(),
+                            [](const Symbol &symbol) { return symbol.Name == "P1"; }),
+              1);
+    EXPECT_EQ(find("P1")->Address, 0x90u);
+}
+
 TEST(Reader, RegistersLowByteFirst) {
     const Symbol *value = find("value", "scale");
     ASSERT_NE(value, nullptr);
