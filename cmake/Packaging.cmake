@@ -3,7 +3,7 @@
 # Packaging builds only what it installs (scripts/release names those targets).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME qb73k302-kit)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "QB73K302 kit developers")
 set(CPACK_PACKAGE_CONTACT "QB73K302 kit developers <kit@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -14,12 +14,13 @@ if(WIN32)
   install(TARGETS QB73K302_AGDI Serlink QB_I2C QB_Dll_Install qbhost
     RUNTIME DESTINATION . LIBRARY DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/INSTALL-WINDOWS.txt DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   # Checksums of what was installed, written beside it.
   install(CODE [[
     set(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
     set(sums "")
     foreach(name QB73K302_AGDI.dll Serlink.dll QB_I2C.dll QB_Dll_Install.exe qbhost.exe
-                 INSTALL-WINDOWS.txt)
+                 INSTALL-WINDOWS.txt LICENSE.txt)
       file(SHA256 "${dir}/${name}" hash)
       string(APPEND sums "${hash}  ${name}\n")
     endforeach()
@@ -36,6 +37,9 @@ else()
   file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(qbhost PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   set_target_properties(QB73K302_AGDI PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # Debian keeps a package's licence as its copyright file.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qb73k302-kit
+    RENAME copyright)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,6 +1,7 @@
 // The driver's three settings and the option text the host keeps them in.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,11 @@ struct TargetSettings {
     int32_t Baud = 115200;
     int32_t Options = OPT_ERASE | OPT_PROGRAM | OPT_VERIFY;
 };
+
+// The rates the probe's link runs at, as the Target Setup dialog lists them.
+constexpr std::array<int32_t, 17> TargetSettings_Rates{300,   600,   1200,  2400,  4800,  9600,
+                                                       10473, 11520, 12800, 14400, 16457, 19200,
+                                                       23040, 28800, 38400, 57600, 115200};
 
 // The longest option text with its terminator: three signed 32-bit numbers.
 constexpr size_t TargetOptions_TextSize = 48;

@@ -1,19 +1,40 @@
 #include "host/command_line.h"
 
+#include "driver/target_settings.h"
 #include "host/arguments.h"
+#include "host/serial_ports.h"
+
+#include <algorithm>
 
 #include <limits>
+
+namespace {
+
+std::string rateList() {
+    std::string list;
+    for (const int32_t rate : TargetSettings_Rates)
+        list += (list.empty() ? "" : " ") + std::to_string(rate);
+    return list;
+}
+
+} // namespace
 
 std::string CommandLine_Usage() {
     return "usage: qbhost [GLOBAL OPTION...] [COMMAND [ARGUMENT...]]...\n"
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
            "global options:\n"
            "  --help          print this text\n"
+           "  --version       print qbhost's version\n"
+           "  --keep-going    run every command even after one failed (by default the\n"
+           "                  first failure ends the session, with exit status 1)\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
-           "  --port N        COM port (1); on Linux SERLINK_COM<N> names its device,\n"
-           "                  else /dev/ttyS<N-1>\n"
-           "  --baud N        baud rate (115200)\n"
+           "  --port PORT     the probe's port: a COM number (1), COMn, or a device path\n"
+           "                  (/dev/ttyUSB0); on Linux COM N is SERLINK_COM<N> if set,\n"
+           "                  else /dev/ttyS<N-1>; qbhost ports lists what it can see\n"
+           "  --baud N        baud rate (115200), one of the probe's: " +
+           rateList() +
+           "\n"
            "  --options N     download options word (0x700)\n"
            "  --erase, --no-erase, --program, --no-program, --verify, --no-verify\n"
            "                  set or clear the download options' bits 0x100, 0x200, 0x400\n" +
@@ -65,6 +86,14 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         options->Echo = true;
         return true;
     }
+    if (name == "--version") {
+        options->ShowVersion = true;
+        return true;
+    }
+    if (name == "--keep-going") {
+        options->KeepGoing = true;
+        return true;
+    }
     if (name == "--driver") {
         if (*next >= arguments.size()) {
             *error = "missing driver file";
@@ -73,10 +102,23 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         options->DriverFile = arguments[(*next)++];
         return true;
     }
-    if (name == "--port")
-        return takeNumber(arguments, next, "port", 1, 255, &options->Port, error);
-    if (name == "--baud")
-        return takeNumber(arguments, next, "baud rate", 1, Int32Max, &options->Baud, error);
+    if (name == "--port") {
+        if (*next >= arguments.size()) {
+            *error = "missing port";
+            return false;
+        }
+        return SerialPort_Parse(arguments[(*next)++], &options->Port, &options->Device, error);
+    }
+    if (name == "--baud") {
+        if (!takeNumber(arguments, next, "baud rate", 1, Int32Max, &options->Baud, error))
+            return false;
+        if (std::find(TargetSettings_Rates.begin(), TargetSettings_Rates.end(), options->Baud) !=
+            TargetSettings_Rates.end())
+            return true;
+        *error = "baud rate " + std::to_string(options->Baud) +
+                 " is not one of the probe's: " + rateList();
+        return false;
+    }
     if (name == "--options")
         return takeNumber(arguments, next, "options", 0, Int32Max, &options->Options, error);
     for (const DownloadSwitch &option : DownloadSwitches) {
@@ -108,7 +150,7 @@ bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *o
     }
     if (!Command_ParseList(arguments, next, &options->Commands, error))
         return false;
-    if (options->Commands.empty() && !options->ShowHelp)
+    if (options->Commands.empty() && !options->ShowHelp && !options->ShowVersion)
         return Command_ParseList({"connect"}, 0, &options->Commands, error);
     return true;
 }

@@ -13,7 +13,10 @@ struct HostOptions {
     bool FromInput = false; // commands come from standard input, one per line
     bool Echo = false;      // each line of standard input is printed before it runs
     std::string DriverFile; // empty: the driver built beside qbhost
+    bool ShowVersion = false;
+    bool KeepGoing = false; // run every command even after one failed
     int32_t Port = 1;
+    std::string Device; // the device given for the port, or empty for the link's own
     int32_t Baud = 115200;
     int32_t Options = 0x700;
     std::vector<PreparedCommand> Commands;

@@ -80,6 +80,18 @@ const std::vector<CommandRow> Table = {
      {},
      true,
      Flash_PrepareDownload},
+    {"source",
+     "FILE",
+     "run the commands of FILE, one a line ('#' starts a comment)",
+     {},
+     false,
+     Script_PrepareSource},
+    {"ports",
+     "",
+     "list the serial devices this system has, for --port",
+     {},
+     false,
+     Ports_PrepareList},
     {"help", "", "list the commands", {}, false, Target_PrepareHelp},
 };
 

@@ -31,6 +31,10 @@ int main(int argc, char **argv) {
         std::fputs(CommandLine_Usage().c_str(), stdout);
         return 0;
     }
+    if (options.ShowVersion) {
+        std::printf("qbhost %s (QB73K302 kit)\n", QB_KIT_VERSION);
+        return 0;
+    }
     const std::string driverFile =
         options.DriverFile.empty() ? DriverLibrary_DefaultFile : options.DriverFile;
     DriverEntryPoints driver{};

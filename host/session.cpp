@@ -1,25 +1,13 @@
 #include "host/session.h"
 
+#include "host/connect_failure.h"
 #include "host/interrupt.h"
 #include "host/line_input.h"
+#include "host/serial_ports.h"
 #include "host/words.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// The device behind the port, as the link opens it.
-std::string portDevice(int port) {
-#if defined(_WIN32)
-    return "\\\\.\\COM" + std::to_string(port);
-#else
-    const char *named = std::getenv(("SERLINK_COM" + std::to_string(port)).c_str());
-    return named && *named ? named : "/dev/ttyS" + std::to_string(port - 1);
-#endif
-}
-
-} // namespace
 
 Session::Session(const DriverEntryPoints &driver, const HostOptions &options)
     : driver_(driver), options_(options) {}
@@ -35,11 +23,15 @@ bool Session::connect() {
     host_.SetOptionText(optionText);
     host_.Bind(driver_);
     bound_ = true;
+    SerialPort_Bind(options_.Port, options_.Device);
     std::printf("connecting: %s\n", optionText);
     std::fflush(stdout);
     connected_ = driver_.AG_Init(AgInit_Connect, nullptr) == 0;
     if (!connected_)
-        std::fprintf(stderr, "qbhost: connect failed\n");
+        std::fprintf(stderr, "qbhost: connect failed: %s\n",
+                     ConnectFailure_Reason(options_.Port, SerialPort_Device(options_.Port),
+                                           !host_.ProbeSilent())
+                         .c_str());
     return connected_;
 }
 
@@ -55,9 +47,21 @@ bool Session::Run(const PreparedCommand &command) {
     if (host_.ProbeSilent()) {
         std::fprintf(stderr, "qbhost: %s: the probe on COM%d (%s) did not answer\n",
                      command.Row->Word, static_cast<int>(options_.Port),
-                     portDevice(options_.Port).c_str());
+                     SerialPort_Device(options_.Port).c_str());
         broken_ = true;
         return false;
+    }
+    return succeeded;
+}
+
+bool Session::RunList(const std::vector<PreparedCommand> &commands) {
+    bool succeeded = true;
+    for (const PreparedCommand &command : commands) {
+        if (Run(command))
+            continue;
+        succeeded = false;
+        if (!KeepGoing())
+            break;
     }
     return succeeded;
 }
@@ -84,10 +88,7 @@ bool runLine(Session &session, const std::string &line) {
         std::fprintf(stderr, "qbhost: %s\n", error.c_str());
         return false;
     }
-    bool succeeded = true;
-    for (const PreparedCommand &command : commands)
-        succeeded = session.Run(command) && succeeded;
-    return succeeded;
+    return session.RunList(commands);
 }
 
 } // namespace
@@ -103,11 +104,14 @@ int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
                 std::printf("> %s\n", line.c_str());
                 std::fflush(stdout);
             }
-            succeeded = runLine(session, line) && succeeded;
+            if (runLine(session, line))
+                continue;
+            succeeded = false;
+            if (!session.KeepGoing())
+                break; // as a shell's set -e and a debugger's batch mode stop
         }
     } else {
-        for (const PreparedCommand &command : options.Commands)
-            succeeded = session.Run(command) && succeeded;
+        succeeded = session.RunList(options.Commands);
     }
     if (Interrupt_QuitRequested())
         std::fprintf(stderr, "qbhost: interrupted\n");

@@ -22,6 +22,10 @@ class Session {
 
     // Runs one command, connecting first when it needs the target; false when it failed.
     bool Run(const PreparedCommand &command);
+    // Runs the commands in order; the first that fails ends the list unless the session
+    // keeps going. False when any failed.
+    bool RunList(const std::vector<PreparedCommand> &commands);
+    bool KeepGoing() const { return options_.KeepGoing; }
     // True once nothing more can run: the connect failed or the probe fell silent.
     bool Broken() const { return broken_; }
     // Ends the debug session and releases the link.

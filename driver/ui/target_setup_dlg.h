@@ -10,9 +10,7 @@
 class CTargetSetupDlg {
   public:
     static constexpr int PortCount = 24; // "Com 1" to "Com 24"
-    static constexpr std::array<int32_t, 17> Rates{300,   600,   1200,  2400,  4800,  9600,
-                                                   10473, 11520, 12800, 14400, 16457, 19200,
-                                                   23040, 28800, 38400, 57600, 115200};
+    static constexpr std::array<int32_t, 17> Rates = TargetSettings_Rates;
     static constexpr int NoSelection = -1;
 
     // The dialog edits these settings in place, as the user chooses.

@@ -33,5 +33,11 @@ CommandAction Execution_PrepareStep(const CommandArguments &arguments, std::stri
 CommandAction Execution_PrepareGo(const CommandArguments &arguments, std::string *error);
 CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::string *error);
 
+// script_commands.cpp
+CommandAction Script_PrepareSource(const CommandArguments &arguments, std::string *error);
+
+// port_commands.cpp
+CommandAction Ports_PrepareList(const CommandArguments &arguments, std::string *error);
+
 // flash_commands.cpp
 CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error);

@@ -22,10 +22,10 @@ run_host() {
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
 
-# run_input EXPECTED_STATUS: the session reads its commands from $work/in.
+# run_input EXPECTED_STATUS [OPTION...]: the session reads its commands from $work/in.
 run_input() {
-  local expected=$1
-  qbhost_native "$qbhost" - <"$work/in" >"$work/out" 2>"$work/err"
+  local expected=$1; shift
+  qbhost_native "$qbhost" "$@" - <"$work/in" >"$work/out" 2>"$work/err"
   local status=$?
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
@@ -96,7 +96,7 @@ registers)
   ;;
 breakpoints)
   start_sim --start halted
-  run_host 1 break 0x10 break C:0x20 --count 3 --command "echo hi" break 0x30 breaks \
+  run_host 1 --keep-going break 0x10 break C:0x20 --count 3 --command "echo hi" break 0x30 breaks \
     delete 0x10 break 0x30 breaks delete C:0x40
   has out "breakpoint at C:0x0010"
   has out "breakpoint at C:0x0020"
@@ -111,8 +111,8 @@ breakpoints)
   has err "qbhost: break: a breakpoint is already set at C:0x0010"
   ;;
 input)
-  # Commands typed or scripted one a line; words grouped by quotes; a bad line is
-  # reported and the session goes on, but the exit status tells.
+  # Commands typed or scripted one a line; words grouped by quotes; with --keep-going a
+  # bad line is reported and the session goes on, but the exit status tells.
   start_sim --start halted
   cat >"$work/in" <<'IN'
 # a comment line
@@ -124,7 +124,7 @@ read Y:0
 break 0x20 --command "unterminated
 breaks
 IN
-  run_input 1
+  run_input 1 --keep-going
   has out "X:0x0100  C3 5A"
   has out "C:0x0010  enabled  count 1  command \"echo   hi\""
   has err "qbhost: read: address 'Y:0' needs its space: C:, X:, D: or I:"
@@ -237,7 +237,7 @@ other-chip)
   start_sim --other-chip
   run_host 1 connect
   has err "[QB73K302] Target IC is not QB73K302!"
-  has err "qbhost: connect failed"
+  has err "qbhost: connect failed: the probe on COM1 ($work/pty) answered, but the chip is not a QB73K302"
   lacks out "command: U"
   has out "option text: -S1 -B115200 -O1792"
   ;;
@@ -251,7 +251,46 @@ no-port)
       >"$work/out" 2>"$work/err" )
   [ $? = 1 ] || fail "a missing port must fail the session"
   grep -q '^\[' "$work/err" || fail "the link showed no message"
-  has err "qbhost: connect failed"
+  has err "qbhost: connect failed: COM1 ($work/no-such-device): the device does not exist (qbhost ports lists those it can see)"
+  ;;
+no-answer)
+  start_sim --silent-after 0
+  run_host 1 connect
+  has err "qbhost: connect failed: no probe answered on COM1 ($work/pty): check the cable, the port and the probe's power"
+  ;;
+port-path)
+  # A device path needs no SERLINK_COM variable: qbhost maps it for the link.
+  start_sim
+  ( cd "$work" && timeout 60 "$qbhost" --port "$work/pty" connect >"$work/out" 2>"$work/err" ) ||
+    fail "exit status $?"
+  has out "status: RY=1 INT=0 RESET=0 EnterICE=1"
+  run_host 0 ports
+  ;;
+stop-at-failure)
+  # The first failed command ends the list (exit 1); --keep-going runs the rest.
+  start_sim
+  run_host 1 reg sp 1 read D:0x81
+  lacks out "D:0x81"
+  run_host 1 --keep-going reg sp 1 read D:0x81
+  grep -q '^D:0x81 ' "$work/out" || fail "--keep-going did not run the next command"
+  printf 'reg sp 1\nread D:0x81\n' >"$work/in"
+  run_input 1
+  lacks out "D:0x81"
+  ;;
+source)
+  start_sim
+  printf '# a comment\n\nread D:0x81\nsource %s\n' "$work/inner" >"$work/outer"
+  printf 'read I:0x10 2\n' >"$work/inner"
+  run_host 0 source "$work/outer"
+  grep -q '^D:0x81 ' "$work/out" || fail "the outer file did not run"
+  grep -q '^I:0x10 ' "$work/out" || fail "the inner file did not run"
+  printf 'read D:0x81\npeek 1\n' >"$work/broken"
+  run_host 2 source "$work/broken"
+  has err "qbhost: source: $work/broken line 2: unknown command 'peek'"
+  lacks out "connecting"
+  printf 'source %s\n' "$work/loop" >"$work/loop"
+  run_host 2 source "$work/loop"
+  grep -q "nested more than 8 deep" "$work/err" || fail "a file sourcing itself was not refused"
   ;;
 no-driver)
   run_host 1 --driver "$work/missing.so" connect
@@ -302,7 +341,8 @@ flash typo.hex|flash: cannot open typo.hex: No such file or directory
 flash text.hex|flash: text.hex line 1: the line does not start with ':'
 flash beyond.hex|flash: beyond.hex holds 8193 bytes: more than the 8192 bytes of flash
 --port|missing port
---port 0|bad port '0'
+--port 0|bad port '0' (a COM number, COMn or a device path)
+--baud 12345|baud rate 12345 is not one of the probe's: 300 600 1200 2400 4800 9600 10473 11520 12800 14400 16457 19200 23040 28800 38400 57600 115200
 --baud 9x6|bad baud rate '9x6'
 --verbose connect|unknown option '--verbose'
 - connect|commands come either from standard input (-) or from the command line

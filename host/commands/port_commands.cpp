@@ -1,0 +1,20 @@
+// ports: the serial devices qbhost can see, for --port.
+#include "host/commands/commands.h"
+#include "host/serial_ports.h"
+
+#include <cstdio>
+
+CommandAction Ports_PrepareList(const CommandArguments &arguments, std::string *error) {
+    if (!arguments.Values.empty()) {
+        *error = "takes no arguments";
+        return {};
+    }
+    return [](Session &) {
+        const std::vector<SerialPortInfo> ports = SerialPort_List();
+        if (ports.empty())
+            std::printf("no serial ports found\n");
+        for (const SerialPortInfo &port : ports)
+            std::printf("%-40s %s\n", port.Device.c_str(), port.Description.c_str());
+        return true;
+    };
+}
