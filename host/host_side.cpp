@@ -103,6 +103,7 @@ void HostSide::print(const char *text) {
         probeSilent_ = true;
         return;
     }
+    ProgressBar_EndLine();
     std::fputs(text, stdout);
 }
 

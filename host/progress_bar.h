@@ -10,6 +10,11 @@
 // percentage into bytes.
 void ProgressBar_SetImageFile(const std::string &binFile);
 void ProgressBar_Show(const ProgressRecord &progress);
+// Ends the bar's line, so that a line printed now stands on its own; the next step of the
+// bar starts a new one.
+void ProgressBar_EndLine();
+// Where the bar is drawn (tests); null, the default, is standard error when a terminal.
+void ProgressBar_UseStream(FILE *stream);
 
 // True when the stream's file is a terminal.
 bool Terminal_Is(FILE *stream);
