@@ -64,6 +64,30 @@ TEST(CommandLine, DownloadSwitchesSetAndClearTheirBitsInOrder) {
     }
 }
 
+TEST(CommandLine, APortIsANumberACOMNameOrADevice) {
+    struct Case {
+        const char *Given;
+        int32_t Port;
+        const char *Device;
+    };
+    for (const Case c :
+         {Case{"7", 7, ""}, Case{"COM5", 5, ""}, Case{"com12", 12, ""},
+          Case{"/dev/ttyS4", 5, "/dev/ttyS4"}, Case{"/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
+          Case{"/dev/serial/by-id/usb-x", 1, "/dev/serial/by-id/usb-x"}}) {
+        const HostOptions options = parsed({"--port", c.Given, "connect"});
+        EXPECT_EQ(options.Port, c.Port) << c.Given;
+        EXPECT_EQ(options.Device, c.Device) << c.Given;
+    }
+}
+
+TEST(CommandLine, OnlyTheProbesRatesAreTaken) {
+    EXPECT_EQ(parsed({"--baud", "10473", "connect"}).Baud, 10473);
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(CommandLine_Parse({"--baud", "9601"}, &options, &error));
+    EXPECT_EQ(error.rfind("baud rate 9601 is not one of the probe's: 300 600 ", 0), 0u) << error;
+}
+
 TEST(CommandLine, EchoMarksTheLinesOfStandardInput) {
     const HostOptions options = parsed({"--echo", "-"});
     EXPECT_TRUE(options.Echo);
@@ -87,7 +111,9 @@ TEST_P(CommandLineRefuses, WithOneReason) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineRefuses,
     testing::Values(
-        RefusedCase{{"--port"}, "missing port"}, RefusedCase{{"--port", "256"}, "bad port '256'"},
+        RefusedCase{{"--port"}, "missing port"},
+        RefusedCase{{"--port", "256"}, "bad port '256' (a COM number, COMn or a device path)"},
+        RefusedCase{{"--port", "COM0"}, "bad port 'COM0' (a COM number, COMn or a device path)"},
         RefusedCase{{"--baud", "-1"}, "bad baud rate '-1'"},
         RefusedCase{{"--options", "0x"}, "bad options '0x'"},
         RefusedCase{{"--driver"}, "missing driver file"},
