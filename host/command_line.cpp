@@ -27,6 +27,8 @@ std::string CommandLine_Usage() {
            "  --version       print qbhost's version\n"
            "  --keep-going    run every command even after one failed (by default the\n"
            "                  first failure ends the session, with exit status 1)\n"
+           "  --timeout S     stop a go that runs longer than S seconds, print where it\n"
+           "                  stopped, and end with exit status 3\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
            "  --port PORT     the probe's port: a COM number (1), COMn, or a device path\n"
@@ -118,6 +120,13 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         *error = "baud rate " + std::to_string(options->Baud) +
                  " is not one of the probe's: " + rateList();
         return false;
+    }
+    if (name == "--timeout") {
+        int32_t seconds = 0;
+        if (!takeNumber(arguments, next, "timeout", 1, Int32Max, &seconds, error))
+            return false;
+        options->Timeout = static_cast<uint32_t>(seconds);
+        return true;
     }
     if (name == "--options")
         return takeNumber(arguments, next, "options", 0, Int32Max, &options->Options, error);

@@ -15,6 +15,7 @@ struct HostOptions {
     std::string DriverFile; // empty: the driver built beside qbhost
     bool ShowVersion = false;
     bool KeepGoing = false; // run every command even after one failed
+    uint32_t Timeout = 0;   // seconds a go may run before it is stopped; 0: no limit
     int32_t Port = 1;
     std::string Device; // the device given for the port, or empty for the link's own
     int32_t Baud = 115200;

@@ -3,6 +3,7 @@
 #include "driver/host_records.h"
 #include "host/interrupt.h"
 #include "host/progress_bar.h"
+#include "host/run_deadline.h"
 
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,11 @@ bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address,
         std::printf("%s\n", announcement);
         std::fflush(stdout);
     }
-    driver_->AG_GoStep(code, count, address);
+    {
+        const RunDeadline deadline(window_, StopMessage, go ? runTimeout_ : 0);
+        driver_->AG_GoStep(code, count, address);
+        timedOut_ = deadline.Passed();
+    }
     if (go)
         Interrupt_EndGo();
     inGo_ = false;

@@ -40,6 +40,10 @@ class HostSide {
     // from the moment its announcement (or null) is printed. True when such a request
     // stopped it.
     bool RunTarget(uint32_t code, uint32_t count, uint32_t *address, const char *announcement);
+    // A limit on each go, in seconds (0: none); when it passes, the go is stopped as by a
+    // Ctrl-C and TimedOut says so until the next go.
+    void SetRunTimeout(uint32_t seconds) { runTimeout_ = seconds; }
+    bool TimedOut() const { return timedOut_; }
 
     // Set once the driver reported a probe that did not answer; its report is not printed.
     bool ProbeSilent() const { return probeSilent_; }
@@ -62,4 +66,6 @@ class HostSide {
     bool inGo_ = false;
     bool stopRequested_ = false;
     bool probeSilent_ = false;
+    uint32_t runTimeout_ = 0;
+    bool timedOut_ = false;
 };

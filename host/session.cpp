@@ -22,6 +22,7 @@ bool Session::connect() {
                   static_cast<int>(options_.Baud), static_cast<int>(options_.Options));
     host_.SetOptionText(optionText);
     host_.Bind(driver_);
+    host_.SetRunTimeout(options_.Timeout);
     bound_ = true;
     SerialPort_Bind(options_.Port, options_.Device);
     std::printf("connecting: %s\n", optionText);
@@ -42,8 +43,14 @@ bool Session::Run(const PreparedCommand &command) {
         broken_ = true;
         return false;
     }
-    const bool succeeded = command.Action(*this);
+    bool succeeded = command.Action(*this);
     std::fflush(stdout);
+    if (host_.TimedOut()) {
+        std::fprintf(stderr, "qbhost: %s: stopped after the %u s time-out\n", command.Row->Word,
+                     static_cast<unsigned>(options_.Timeout));
+        timedOut_ = true;
+        succeeded = false;
+    }
     if (host_.ProbeSilent()) {
         std::fprintf(stderr, "qbhost: %s: the probe on COM%d (%s) did not answer\n",
                      command.Row->Word, static_cast<int>(options_.Port),
@@ -118,5 +125,7 @@ int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
     session.End();
     if (Interrupt_QuitRequested())
         return ExitStatus_Interrupted;
+    if (session.TimedOut())
+        return ExitStatus_TimedOut;
     return succeeded && !session.Broken() ? 0 : 1;
 }

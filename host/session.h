@@ -26,6 +26,8 @@ class Session {
     // keeps going. False when any failed.
     bool RunList(const std::vector<PreparedCommand> &commands);
     bool KeepGoing() const { return options_.KeepGoing; }
+    // True once a go ran out of its time-out.
+    bool TimedOut() const { return timedOut_; }
     // True once nothing more can run: the connect failed or the probe fell silent.
     bool Broken() const { return broken_; }
     // Ends the debug session and releases the link.
@@ -40,10 +42,13 @@ class Session {
     bool bound_ = false;
     bool connected_ = false;
     bool broken_ = false;
+    bool timedOut_ = false;
 };
 
 // The exit status after a Ctrl-C that ended qbhost, as a shell reports it.
 constexpr int ExitStatus_Interrupted = 130;
+// The exit status when a go ran out of its time-out.
+constexpr int ExitStatus_TimedOut = 3;
 
 // Runs the commands of the command line, or of standard input, in one session. Exit
 // status: 0 when every command succeeded, 1 otherwise.

@@ -277,6 +277,16 @@ stop-at-failure)
   run_input 1
   lacks out "D:0x81"
   ;;
+timeout)
+  # A go that never ends is stopped at its time-out: where it stood, and exit status 3.
+  build_ticker
+  start_sim --hex "$work/ticker.hex" --start halted
+  run_host 3 --timeout 2 go read D:0x81
+  has out "stopped"
+  grep -qE '^PC: 0x[0-9A-F]{4}$' "$work/out" || fail "no PC after the time-out"
+  has err "qbhost: go: stopped after the 2 s time-out"
+  lacks out "D:0x81"
+  ;;
 source)
   start_sim
   printf '# a comment\n\nread D:0x81\nsource %s\n' "$work/inner" >"$work/outer"
