@@ -73,13 +73,21 @@ const std::vector<CommandRow> Table = {
      true,
      Execution_PrepareStop},
     {"flash",
-     "FILE.hex",
-     "erase, program and verify the flash from an Intel HEX file, as --erase, --program and\n"
-     "--verify say (all by default); the driver writes the image to FILE.bin beside it\n"
+     "FILE",
+     "erase, program and verify the flash from an Intel HEX file (.hex, or SDCC's .ihx), as\n"
+     "--erase, --program and --verify say (all by default); the driver writes the image of\n"
+     "FILE.hex to FILE.bin beside it; other names are copied to a temporary folder first\n"
      "the debug session ends with the download: later commands connect again",
      {},
      true,
      Flash_PrepareDownload},
+    {"verify",
+     "FILE",
+     "compare the flash with an Intel HEX file; never changes the chip",
+     {},
+     false,
+     Flash_PrepareVerify},
+    {"erase", "", "erase the whole flash", {}, false, Flash_PrepareErase},
     {"source",
      "FILE",
      "run the commands of FILE, one a line ('#' starts a comment)",

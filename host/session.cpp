@@ -12,14 +12,24 @@
 Session::Session(const DriverEntryPoints &driver, const HostOptions &options)
     : driver_(driver), options_(options) {}
 
-bool Session::connect() {
+bool Session::connect() { return connect(options_.Options); }
+
+bool Session::ConnectWithOptions(int32_t downloadOptions) {
+    End();
+    if (connect(downloadOptions))
+        return true;
+    broken_ = true;
+    return false;
+}
+
+bool Session::connect(int32_t downloadOptions) {
     if (!host_.HasWindow()) {
         std::fprintf(stderr, "qbhost: cannot create the host window\n");
         return false;
     }
     char optionText[64];
     std::snprintf(optionText, sizeof optionText, "-S%d -B%d -O%d", static_cast<int>(options_.Port),
-                  static_cast<int>(options_.Baud), static_cast<int>(options_.Options));
+                  static_cast<int>(options_.Baud), static_cast<int>(downloadOptions));
     host_.SetOptionText(optionText);
     host_.Bind(driver_);
     host_.SetRunTimeout(options_.Timeout);

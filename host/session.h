@@ -33,8 +33,13 @@ class Session {
     // Ends the debug session and releases the link.
     void End();
 
+    // Ends the session under way, if any, and connects with these download options instead
+    // of the command line's; false (and the session broken) when the connect failed.
+    bool ConnectWithOptions(int32_t downloadOptions);
+
   private:
     bool connect();
+    bool connect(int32_t downloadOptions);
 
     const DriverEntryPoints &driver_;
     const HostOptions &options_;

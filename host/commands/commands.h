@@ -41,3 +41,5 @@ CommandAction Ports_PrepareList(const CommandArguments &arguments, std::string *
 
 // flash_commands.cpp
 CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error);
+CommandAction Flash_PrepareVerify(const CommandArguments &arguments, std::string *error);
+CommandAction Flash_PrepareErase(const CommandArguments &arguments, std::string *error);

@@ -1,51 +1,133 @@
-// flash: erase, program and verify the target's flash from a HEX file, as the IDE drives a
-// download: connect, the erase request, the program request, the end of the session.
+// flash, verify and erase: the target's flash from a HEX file, as the IDE drives a download:
+// connect, the erase request, the program request, the end of the session.
 #include "host/commands/commands.h"
 #include "host/hex_check.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char HexSuffix[] = ".hex";
+constexpr int32_t OptErase = 0x100;
+constexpr int32_t OptVerify = 0x400;
+constexpr int UseSessionOptions = -1;
 
 bool endsWith(const std::string &text, const std::string &suffix) {
     return text.size() > suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The driver reads BASE.hex and writes the raw image to BASE.bin beside it. A file named
+// otherwise (SDCC's .ihx, upper case) is copied into a private folder of its own, which goes
+// when the download ends, so that nothing is left beside the user's file.
+class DriverImage {
+  public:
+    explicit DriverImage(const std::string &file) : file_(file) {
+        if (endsWith(file, HexSuffix)) {
+            base_ = file.substr(0, file.size() - (sizeof HexSuffix - 1));
+            return;
+        }
+        std::error_code error;
+        const fs::path root = fs::temp_directory_path(error);
+        for (int attempt = 0; !error && attempt < 100 && folder_.empty(); ++attempt) {
+            const fs::path candidate =
+                root / ("qbhost-" + std::to_string(fs::hash_value(fs::path(file))) + "-" +
+                        std::to_string(attempt));
+            if (fs::create_directory(candidate, error))
+                folder_ = candidate;
+        }
+        if (folder_.empty())
+            return;
+        fs::permissions(folder_, fs::perms::owner_all, error);
+        base_ = (folder_ / fs::path(file).stem()).string();
+        if (!fs::copy_file(file, base_ + HexSuffix, error))
+            base_.clear();
+    }
+    ~DriverImage() {
+        std::error_code error;
+        if (!folder_.empty())
+            fs::remove_all(folder_, error);
+    }
+    DriverImage(const DriverImage &) = delete;
+    DriverImage &operator=(const DriverImage &) = delete;
+
+    // Empty when the copy could not be made.
+    const std::string &Base() const { return base_; }
+
+  private:
+    std::string file_;
+    std::string base_;
+    fs::path folder_;
+};
+
+bool download(Session &session, const char *word, const std::string &file, int32_t options) {
+    if (options != UseSessionOptions && !session.ConnectWithOptions(options))
+        return false;
+    const DriverImage image(file);
+    if (image.Base().empty()) {
+        std::fprintf(stderr, "qbhost: %s: cannot copy %s to a temporary folder\n", word,
+                     file.c_str());
+        return false;
+    }
+    if (!session.Host().SetImageBase(image.Base())) {
+        std::fprintf(stderr, "qbhost: %s: the file name is too long\n", word);
+        return false;
+    }
+    ProgressBar_SetImageFile(image.Base() + ".bin");
+    const DriverEntryPoints &driver = session.Driver();
+    const uint32_t erased = driver.AG_Init(AgInit_FlashErase, nullptr);
+    const uint32_t programmed = erased == 0 ? driver.AG_Init(AgInit_FlashDownload, nullptr) : 1;
+    session.End();
+    if (erased != 0 || programmed != 0)
+        std::fprintf(stderr, "qbhost: %s: the download of %s failed\n", word, file.c_str());
+    return erased == 0 && programmed == 0;
+}
+
+// One HEX file, read and checked before the session reaches the probe: the erase comes
+// first.
+bool takeHexFile(const CommandArguments &arguments, std::string *file, std::string *error) {
+    if (arguments.Values.size() != 1) {
+        *error = "takes one HEX file";
+        return false;
+    }
+    *file = arguments.Values[0];
+    return HexCheck_File(*file, error);
+}
+
 } // namespace
 
 CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error) {
-    if (arguments.Values.size() != 1) {
-        *error = "takes one HEX file";
+    std::string file;
+    if (!takeHexFile(arguments, &file, error))
+        return {};
+    return [file](Session &session) { return download(session, "flash", file, UseSessionOptions); };
+}
+
+CommandAction Flash_PrepareVerify(const CommandArguments &arguments, std::string *error) {
+    std::string file;
+    if (!takeHexFile(arguments, &file, error))
+        return {};
+    return [file](Session &session) { return download(session, "verify", file, OptVerify); };
+}
+
+CommandAction Flash_PrepareErase(const CommandArguments &arguments, std::string *error) {
+    if (!arguments.Values.empty()) {
+        *error = "takes no arguments";
         return {};
     }
-    const std::string file = arguments.Values[0];
-    // The driver reads BASE.hex and writes the raw image to BASE.bin beside it.
-    if (!endsWith(file, HexSuffix)) {
-        *error = "'" + file + "' must end in .hex: the driver reads BASE.hex and writes BASE.bin";
-        return {};
-    }
-    // Checked before the session reaches the probe: the erase comes first.
-    if (!HexCheck_File(file, error))
-        return {};
-    const std::string base = file.substr(0, file.size() - (sizeof HexSuffix - 1));
-    return [base](Session &session) {
-        if (!session.Host().SetImageBase(base)) {
-            std::fprintf(stderr, "qbhost: flash: the file name is too long\n");
+    return [](Session &session) {
+        if (!session.ConnectWithOptions(OptErase))
             return false;
-        }
-        ProgressBar_SetImageFile(base + ".bin");
-        const DriverEntryPoints &driver = session.Driver();
-        const uint32_t erased = driver.AG_Init(AgInit_FlashErase, nullptr);
-        const uint32_t programmed = erased == 0 ? driver.AG_Init(AgInit_FlashDownload, nullptr) : 1;
+        const bool erased = session.Driver().AG_Init(AgInit_FlashErase, nullptr) == 0;
         session.End();
-        if (erased != 0 || programmed != 0)
-            std::fprintf(stderr, "qbhost: flash: the download of %s%s failed\n", base.c_str(),
-                         HexSuffix);
-        return erased == 0 && programmed == 0;
+        if (!erased)
+            std::fprintf(stderr, "qbhost: erase: the erase failed\n");
+        return erased;
     };
 }

@@ -212,6 +212,22 @@ flash-options)
   qbsim_stop
   [ -z "$(tr -d '\377' <"$work/flash.out")" ] || fail "a check alone wrote into the chip"
   ;;
+flash-files)
+  # SDCC's .ihx and upper-case names work through a copy: nothing is left beside them.
+  # verify never changes the chip; erase leaves it blank.
+  build_ticker
+  mkdir "$work/fw"
+  cp "$work/ticker.hex" "$work/fw/TICKER.IHX"
+  start_sim --start reset --flash-out "$work/flash.out"
+  run_host 0 flash "$work/fw/TICKER.IHX" verify "$work/fw/TICKER.IHX"
+  [ "$(grep -c '^Flash Verify Done' "$work/out")" = 2 ] || fail "expected two verifications"
+  [ "$(grep -c '^Flash Write Done' "$work/out")" = 1 ] || fail "verify programmed"
+  [ "$(ls "$work/fw")" = TICKER.IHX ] || fail "files left beside the image: $(ls "$work/fw")"
+  run_host 0 erase
+  has out "Flash Erase Done."
+  qbsim_stop
+  [ -z "$(tr -d '\377' <"$work/flash.out")" ] || fail "erase left bytes in the chip"
+  ;;
 flash-fault)
   # An 8-byte write that is never confirmed: its message, and a failed download.
   build_ticker
@@ -345,7 +361,9 @@ break 0x10 0x20|break: takes one code address
 delete|delete: takes one code address
 regs 1|regs: takes no arguments
 peek XDATA 0|unknown command 'peek'
-flash app.ihx|flash: 'app.ihx' must end in .hex: the driver reads BASE.hex and writes BASE.bin
+flash app.ihx|flash: cannot open app.ihx: No such file or directory
+verify|verify: takes one HEX file
+erase 1|erase: takes no arguments
 flash|flash: takes one HEX file
 flash typo.hex|flash: cannot open typo.hex: No such file or directory
 flash text.hex|flash: text.hex line 1: the line does not start with ':'
