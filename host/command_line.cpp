@@ -41,7 +41,8 @@ std::string CommandLine_Usage() {
            "  --erase, --no-erase, --program, --no-program, --verify, --no-verify\n"
            "                  set or clear the download options' bits 0x100, 0x200, 0x400\n" +
            Command_HelpText() +
-           "commands run in one debug session; without any it only connects.\n"
+           "commands run in one debug session; without any it only connects, or on a terminal\n"
+           "shows the prompt '(qbhost) ' (line editing, history, completion of command names).\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
            "Ctrl-C stops a running target; a second one ends qbhost.\n";
@@ -159,6 +160,7 @@ bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *o
     }
     if (!Command_ParseList(arguments, next, &options->Commands, error))
         return false;
+    options->CommandsGiven = !options->Commands.empty();
     if (options->Commands.empty() && !options->ShowHelp && !options->ShowVersion)
         return Command_ParseList({"connect"}, 0, &options->Commands, error);
     return true;

@@ -10,9 +10,10 @@
 
 struct HostOptions {
     bool ShowHelp = false;
-    bool FromInput = false; // commands come from standard input, one per line
-    bool Echo = false;      // each line of standard input is printed before it runs
-    std::string DriverFile; // empty: the driver built beside qbhost
+    bool FromInput = false;     // commands come from standard input, one per line
+    bool CommandsGiven = false; // false when Commands is the connect put in their place
+    bool Echo = false;          // each line of standard input is printed before it runs
+    std::string DriverFile;     // empty: the driver built beside qbhost
     bool ShowVersion = false;
     bool KeepGoing = false; // run every command even after one failed
     uint32_t Timeout = 0;   // seconds a go may run before it is stopped; 0: no limit

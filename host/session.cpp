@@ -3,6 +3,8 @@
 #include "host/connect_failure.h"
 #include "host/interrupt.h"
 #include "host/line_input.h"
+#include "host/progress_bar.h"
+#include "host/prompt.h"
 #include "host/serial_ports.h"
 #include "host/words.h"
 
@@ -110,23 +112,43 @@ bool runLine(Session &session, const std::string &line) {
 
 } // namespace
 
+namespace {
+
+// Lines until the input ends; false when one failed. The first failure ends a script
+// unless the session keeps going; at the prompt the user decides.
+bool runLines(Session &session, const HostOptions &options, bool interactive) {
+    bool succeeded = true;
+    std::string line;
+    while (!session.Broken() && LineInput_Next(&line)) {
+        if (options.Echo) {
+            std::printf("> %s\n", line.c_str());
+            std::fflush(stdout);
+        }
+        if (runLine(session, line))
+            continue;
+        succeeded = false;
+        if (!interactive && !session.KeepGoing())
+            break; // as a shell's set -e and a debugger's batch mode stop
+    }
+    return succeeded || interactive;
+}
+
+} // namespace
+
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
     Session session(driver, options);
     bool succeeded = true;
-    if (options.FromInput) {
+    const bool interactive =
+        !options.FromInput && !options.CommandsGiven && Terminal_Is(stdin) && Terminal_Is(stdout);
+    if (interactive) {
+        Prompt_Begin();
+        LineInput_StartPrompt("(qbhost) ");
+        succeeded = runLines(session, options, true);
+        std::printf("\n");
+        Prompt_End();
+    } else if (options.FromInput) {
         LineInput_Start();
-        std::string line;
-        while (!session.Broken() && LineInput_Next(&line)) {
-            if (options.Echo) {
-                std::printf("> %s\n", line.c_str());
-                std::fflush(stdout);
-            }
-            if (runLine(session, line))
-                continue;
-            succeeded = false;
-            if (!session.KeepGoing())
-                break; // as a shell's set -e and a debugger's batch mode stop
-        }
+        succeeded = runLines(session, options, false);
     } else {
         succeeded = session.RunList(options.Commands);
     }

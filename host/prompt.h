@@ -1,0 +1,12 @@
+// The interactive prompt on a terminal: line editing, history kept between sessions and,
+// where the system's line editor offers it, completion of command names.
+#pragma once
+
+#include <string>
+
+// Loads the history and notes the terminal's settings; Prompt_End restores both.
+void Prompt_Begin();
+// Shows the prompt and reads one line; false at the end of the input.
+bool Prompt_ReadLine(const char *prompt, std::string *line);
+// Saves the history and puts the terminal back as Prompt_Begin found it.
+void Prompt_End();

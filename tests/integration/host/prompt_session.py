@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""qbhost's prompt on a pseudo-terminal against qbsim: commands typed at "(qbhost) ",
+completion of a command name, a failed command that does not end the session, Ctrl-D to
+leave, and the history kept in the user's state folder. Every wait is bounded."""
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+qbsim, qbhost = sys.argv[1:3]
+work = tempfile.mkdtemp()
+seen = b""
+matched = 0
+
+
+def fail(why):
+    print(f"FAIL: {why}\n--- terminal\n{seen.decode(errors='replace')}")
+    sys.exit(1)
+
+
+def expect(fd, text, timeout=20.0):
+    """Reads the terminal until text appears after what earlier expectations matched."""
+    global seen, matched
+    deadline = time.monotonic() + timeout
+    while text.encode() not in seen[matched:]:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            fail(f"no '{text}' within {timeout} s")
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            fail(f"the terminal closed before '{text}'")
+        if not chunk:
+            fail(f"the terminal closed before '{text}'")
+        seen += chunk
+    matched = seen.index(text.encode(), matched) + len(text)
+
+
+def main():
+    sim = subprocess.Popen([qbsim, "--link", f"{work}/pty", "--start", "halted"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(200):
+            if os.path.exists(f"{work}/pty"):
+                break
+            time.sleep(0.05)
+        else:
+            fail("qbsim did not start")
+        env = dict(os.environ, SERLINK_COM1=f"{work}/pty", XDG_STATE_HOME=f"{work}/state",
+                   TERM="xterm")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(work)
+            os.execve(qbhost, [qbhost], env)
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"read D:0x81\r")
+        expect(fd, "D:0x81 ")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"bogus\r")
+        expect(fd, "unknown command 'bogus'")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"ver\t\r")  # completes to the one command that starts so
+        expect(fd, "qbhost: verify: takes one HEX file")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"read I:0x10 1\r")
+        expect(fd, "I:0x10 ")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"\x04")
+        _, status = os.waitpid(pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            fail(f"exit status {os.waitstatus_to_exitcode(status)} after Ctrl-D")
+        with open(f"{work}/state/qbhost/history", encoding="utf-8", errors="replace") as history:
+            kept = history.read().replace("\\040", " ")  # libedit keeps blanks escaped
+        if "read D:0x81" not in kept or "read I:0x10 1" not in kept:
+            fail(f"the history lacks the commands:\n{kept}")
+    finally:
+        sim.terminate()
+        sim.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()
