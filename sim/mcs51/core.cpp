@@ -27,6 +27,7 @@ void Core::reset() {
     levelsInService_ = 0;
     idle_ = false;
     poweredDown_ = false;
+    quiet_ = false;
 }
 
 uint8_t Core::readSfr(uint8_t address) const {
@@ -47,20 +48,24 @@ void Core::writeSfr(uint8_t address, uint8_t value) {
     switch (address) {
     case sfr::SBUF:
         serial_.send(value, sfrRaw(sfr::SCON));
+        quiet_ = false;
         break;
     case sfr::IE:
     case sfr::IP:
         sfrRef(address) = value;
         interruptHold_ = true;
+        quiet_ = false;
         break;
     case sfr::TCON:
         sfrRef(sfr::TCON) = value;
         sensePort3(sfrRaw(sfr::P3), sfrRaw(sfr::P3));
         updateTimerActivity();
+        quiet_ = false;
         break;
     case sfr::TMOD:
         sfrRef(sfr::TMOD) = value;
         updateTimerActivity();
+        quiet_ = false;
         break;
     case sfr::P3: {
         const uint8_t previous = sfrRaw(sfr::P3);
@@ -74,6 +79,7 @@ void Core::writeSfr(uint8_t address, uint8_t value) {
             poweredDown_ = true;
         else if (value & sfr::PCON_IDL)
             idle_ = true;
+        quiet_ = false;
         break;
     default:
         sfrRef(address) = value;
