@@ -11,10 +11,10 @@ void timer0(void) __interrupt(1) { overflows++; }
 
 void main(void) {
     uint8_t mark = '0';
-    TMOD = 0x22;    /* timer 0 and timer 1 both 8-bit auto-reload */
+    TMOD = 0x22; /* timer 0 and timer 1 both 8-bit auto-reload */
     TH0 = 256 - 250;
     TL0 = 256 - 250;
-    TH1 = 0xF3;     /* about 2400 baud from 12 MHz */
+    TH1 = 0xF3; /* about 2400 baud from 12 MHz */
     TL1 = 0xF3;
     SCON = 0x50;
     TR0 = 1;

@@ -10,7 +10,6 @@
 #include "mcs51/instructions/program_flow.h"
 #include "mcs51isa/opcodes.h"
 
-
 namespace mcs51 {
 
 const std::array<Core::Opcode, 256> &Core::opcodeTable() {
