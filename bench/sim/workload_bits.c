@@ -4,7 +4,7 @@
 #include <8051.h>
 #include <stdint.h>
 
-#define ROUNDS 60
+#define ROUNDS 240
 #define SIZE 200
 
 __xdata uint8_t table[SIZE];

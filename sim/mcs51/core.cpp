@@ -2,8 +2,6 @@
 
 #include "mcs51/sfr.h"
 
-#include <bit>
-
 namespace mcs51 {
 
 Core::Core() {
@@ -30,21 +28,7 @@ void Core::reset() {
     quiet_ = false;
 }
 
-uint8_t Core::readSfr(uint8_t address) const {
-    switch (address) {
-    case sfr::PSW: {
-        // The parity flag is wired to the accumulator, so it is derived on every read.
-        const uint8_t parity = std::popcount(sfrRaw(sfr::ACC)) & 1;
-        return static_cast<uint8_t>((sfrRaw(sfr::PSW) & ~sfr::PSW_P) | parity);
-    }
-    case sfr::SBUF:
-        return serial_.receiveBuffer();
-    default:
-        return sfrRaw(address);
-    }
-}
-
-void Core::writeSfr(uint8_t address, uint8_t value) {
+void Core::writeSfrWithEffects(uint8_t address, uint8_t value) {
     switch (address) {
     case sfr::SBUF:
         serial_.send(value, sfrRaw(sfr::SCON));
@@ -80,9 +64,6 @@ void Core::writeSfr(uint8_t address, uint8_t value) {
         else if (value & sfr::PCON_IDL)
             idle_ = true;
         quiet_ = false;
-        break;
-    default:
-        sfrRef(address) = value;
         break;
     }
 }

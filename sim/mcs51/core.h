@@ -4,6 +4,7 @@
 #include "mcs51/sfr.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -67,8 +68,36 @@ class Core {
 
     // SFR access as the program sees it (PSW carries the live parity bit, SBUF reads
     // the receive buffer); writes have the hardware's side effects.
-    uint8_t readSfr(uint8_t address) const;
-    void writeSfr(uint8_t address, uint8_t value);
+    // Inline, as the program reaches SFRs all the time; most have no side effects.
+    uint8_t readSfr(uint8_t address) const {
+        switch (address) {
+        case sfr::PSW: {
+            // The parity flag is wired to the accumulator, so it is derived on every read.
+            const uint8_t parity = std::popcount(sfrRaw(sfr::ACC)) & 1;
+            return static_cast<uint8_t>((sfrRaw(sfr::PSW) & ~sfr::PSW_P) | parity);
+        }
+        case sfr::SBUF:
+            return serial_.receiveBuffer();
+        default:
+            return sfrRaw(address);
+        }
+    }
+    void writeSfr(uint8_t address, uint8_t value) {
+        switch (address) {
+        case sfr::SBUF:
+        case sfr::IE:
+        case sfr::IP:
+        case sfr::TCON:
+        case sfr::TMOD:
+        case sfr::P3:
+        case sfr::PCON:
+            writeSfrWithEffects(address, value);
+            break;
+        default:
+            sfrRef(address) = value;
+            break;
+        }
+    }
 
     // Direct addressing: the lower 128 bytes of internal RAM below 0x80, SFRs above.
     uint8_t readDirect(uint8_t address) const {
@@ -114,6 +143,7 @@ class Core {
             handlers[op] = handler;
     }
 
+    void writeSfrWithEffects(uint8_t address, uint8_t value);
     uint8_t &sfrRef(uint8_t address) { return sfr_[address - 0x80]; }
     uint8_t sfrRaw(uint8_t address) const { return sfr_[address - 0x80]; }
     uint8_t &acc() { return sfrRef(0xE0); }
