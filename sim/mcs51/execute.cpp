@@ -95,6 +95,7 @@ void Core::updateQuiet() {
     const uint8_t *const breakpoints = limits.breakpoints;
     const bool stopAtSelfJump = limits.stopAtSelfJump;
     const uint64_t maxSteps = limits.maxSteps;
+    const Opcode *const opcodes = opcodes_; // a local: stores to memory cannot touch it
     const uint64_t firstStep = steps;
     uint16_t pc = pc_;
     uint64_t cycles = cycles_;
@@ -104,7 +105,7 @@ void Core::updateQuiet() {
         const uint8_t op = code(pc);
         if (stopAtSelfJump && op == 0x80 && code(pc + 1) == 0xFE)
             break;
-        const Opcode opcode = opcodes_[op];
+        const Opcode opcode = opcodes[op];
         // A timer counting pulses on a port pin stamps what it clocks out with cycles_.
         cycles_ = cycles;
         pc = dispatch(op, pc, static_cast<uint16_t>(pc + opcode.length));
