@@ -175,9 +175,8 @@ class Core {
         uint8_t cycles;
     };
     static const std::array<Opcode, 256> &opcodeTable();
-    // Separate arguments rather than one InstructionAt: a struct assembled on the stack
-    // stalls store forwarding on every instruction.
-    uint16_t dispatch(uint8_t op, uint16_t pc, uint16_t next);
+    // Executes the instruction at pc; answers the address the program goes on from.
+    uint16_t dispatch(uint8_t op, uint16_t pc);
     unsigned execute();
     uint64_t runQuietly(const RunLimits &limits, uint64_t cycleEnd, uint64_t steps);
     void updateQuiet();

@@ -35,9 +35,11 @@ constexpr Core::Handlers Core::makeHandlers() {
 }
 
 // A case per opcode, each calling a handler known at compile time: the compiler inlines
-// them all behind one jump table.
+// them all behind one jump table. Each case looks its own length up, by an index known
+// at compile time: the next address then waits for no load that waits for the opcode.
 // clang-format off
-#define QB_OPCODE(op) case (op): return handlers[(op)](*this, in);
+#define QB_OPCODE(op) case (op): \
+    return handlers[(op)](*this, {pc, static_cast<uint16_t>(pc + opcodes_[(op)].length), (op)});
 #define QB_OPCODES_4(op) QB_OPCODE(op) QB_OPCODE((op) + 1) QB_OPCODE((op) + 2) QB_OPCODE((op) + 3)
 #define QB_OPCODES_16(op) QB_OPCODES_4(op) QB_OPCODES_4((op) + 4) QB_OPCODES_4((op) + 8) \
     QB_OPCODES_4((op) + 12)
@@ -45,8 +47,7 @@ constexpr Core::Handlers Core::makeHandlers() {
     QB_OPCODES_16((op) + 48)
 // clang-format on
 
-uint16_t Core::dispatch(uint8_t op, uint16_t pc, uint16_t next) {
-    const InstructionAt in{pc, next, op};
+uint16_t Core::dispatch(uint8_t op, uint16_t pc) {
     static constexpr Handlers handlers = makeHandlers();
     switch (op) {
         QB_OPCODES_64(0x00)
@@ -54,7 +55,7 @@ uint16_t Core::dispatch(uint8_t op, uint16_t pc, uint16_t next) {
         QB_OPCODES_64(0x80)
         QB_OPCODES_64(0xC0)
     }
-    return in.next; // unreachable: the cases cover every byte
+    return pc; // unreachable: the cases cover every byte
 }
 
 #undef QB_OPCODES_64
@@ -64,9 +65,8 @@ uint16_t Core::dispatch(uint8_t op, uint16_t pc, uint16_t next) {
 
 unsigned Core::execute() {
     const uint8_t op = code(pc_);
-    const Opcode opcode = opcodes_[op];
-    pc_ = dispatch(op, pc_, static_cast<uint16_t>(pc_ + opcode.length));
-    return opcode.cycles;
+    pc_ = dispatch(op, pc_);
+    return opcodes_[op].cycles;
 }
 
 unsigned Core::step() {
@@ -108,7 +108,7 @@ void Core::updateQuiet() {
         const Opcode opcode = opcodes[op];
         // A timer counting pulses on a port pin stamps what it clocks out with cycles_.
         cycles_ = cycles;
-        pc = dispatch(op, pc, static_cast<uint16_t>(pc + opcode.length));
+        pc = dispatch(op, pc);
         ++steps;
         if (!quiet_) {
             // This instruction woke something: its cycles already reach it.
