@@ -1,6 +1,7 @@
-// Instructions per second of the 8051 core on a compute-bound program, and the time
-// the distribution's simulator s51 takes for the same program. Prints figures and
-// ratios; asserts nothing. Goals: 50 million instructions per second, 10 times s51.
+// Instructions per second of the 8051 core on two programs, a compute-bound one and one
+// heavy in MOVX, MUL, DIV and bit instructions, and the time the distribution's simulator
+// s51 takes for the same programs. Prints figures and ratios; asserts nothing. Goals: 250
+// million instructions per second, 35 times s51.
 #include "mcs51/core.h"
 #include "mcs51/intel_hex.h"
 
@@ -80,6 +81,48 @@ std::optional<S51Figures> measureS51(const std::string &hex, uint16_t parkedAt,
     return figures;
 }
 
+struct Workload {
+    const char *name;
+    const char *source;
+};
+
+constexpr Workload kWorkloads[] = {{"compute", WORKLOAD_SOURCE},
+                                   {"movx, mul/div and bits", WORKLOAD_BITS_SOURCE}};
+
+// Answers whether both the core and s51 ran the workload.
+bool measureWorkload(const Workload &workload, const std::string &dir) {
+    std::printf("--- workload: %s\n", workload.name);
+    const std::string hex = dir + "/workload.ihx";
+    const std::string build =
+        "sdcc -mmcs51 -o '" + hex + "' '" + std::string(workload.source) + "' > /dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) {
+        std::fprintf(stderr, "sim_bench: sdcc could not build %s\n", workload.source);
+        return false;
+    }
+    const auto core = measureCore(hex);
+    if (!core) {
+        std::fprintf(stderr, "sim_bench: the workload did not run to its end\n");
+        return false;
+    }
+    const double rate = core->instructions / core->seconds / 1e6;
+    std::printf("workload: %llu instructions, %llu machine cycles\n",
+                static_cast<unsigned long long>(core->instructions),
+                static_cast<unsigned long long>(core->cycles));
+    std::printf("qbsim core: %.4f s, %.1f million instructions per second (goal 250)\n",
+                core->seconds, rate);
+    const auto s51 = measureS51(hex, core->parkedAt, dir);
+    if (!s51) {
+        std::fprintf(stderr, "sim_bench: s51 did not run the workload\n");
+        return false;
+    }
+    std::printf("s51: %.4f s simulating (%.4f s with start-up), %.1f million "
+                "instructions per second%s\n",
+                s51->hostSeconds, s51->wallSeconds, core->instructions / s51->hostSeconds / 1e6,
+                s51->cycles == core->cycles ? "" : " (its cycle count differs)");
+    std::printf("ratio qbsim/s51: %.1f (goal 35)\n", s51->hostSeconds / core->seconds);
+    return true;
+}
+
 } // namespace
 
 int main() {
@@ -88,33 +131,10 @@ int main() {
         std::perror("sim_bench: temporary directory");
         return 1;
     }
-    const std::string hex = dir + "/workload.ihx";
-    const std::string build =
-        "sdcc -mmcs51 -o '" + hex + "' '" + std::string(WORKLOAD_SOURCE) + "' > /dev/null 2>&1";
-    int status = 1;
-    if (std::system(build.c_str()) != 0) {
-        std::fprintf(stderr, "sim_bench: sdcc could not build %s\n", WORKLOAD_SOURCE);
-    } else if (const auto core = measureCore(hex); !core) {
-        std::fprintf(stderr, "sim_bench: the workload did not run to its end\n");
-    } else {
-        const double rate = core->instructions / core->seconds / 1e6;
-        std::printf("workload: %llu instructions, %llu machine cycles\n",
-                    static_cast<unsigned long long>(core->instructions),
-                    static_cast<unsigned long long>(core->cycles));
-        std::printf("qbsim core: %.4f s, %.1f million instructions per second (goal 50)\n",
-                    core->seconds, rate);
-        if (const auto s51 = measureS51(hex, core->parkedAt, dir); !s51) {
-            std::fprintf(stderr, "sim_bench: s51 did not run the workload\n");
-        } else {
-            std::printf("s51: %.4f s simulating (%.4f s with start-up), %.1f million "
-                        "instructions per second%s\n",
-                        s51->hostSeconds, s51->wallSeconds,
-                        core->instructions / s51->hostSeconds / 1e6,
-                        s51->cycles == core->cycles ? "" : " (its cycle count differs)");
-            std::printf("ratio qbsim/s51: %.1f (goal 10)\n", s51->hostSeconds / core->seconds);
-            status = 0;
-        }
-    }
+    int status = 0;
+    for (const Workload &workload : kWorkloads)
+        if (!measureWorkload(workload, dir))
+            status = 1;
     std::filesystem::remove_all(dir);
     return status;
 }

@@ -2,8 +2,6 @@
 
 #include "mcs51/sfr.h"
 
-#include <bit>
-
 namespace mcs51 {
 
 Core::Core() {
@@ -27,40 +25,31 @@ void Core::reset() {
     levelsInService_ = 0;
     idle_ = false;
     poweredDown_ = false;
+    quiet_ = false;
 }
 
-uint8_t Core::readSfr(uint8_t address) const {
-    switch (address) {
-    case sfr::PSW: {
-        // The parity flag is wired to the accumulator, so it is derived on every read.
-        const uint8_t parity = std::popcount(sfrRaw(sfr::ACC)) & 1;
-        return static_cast<uint8_t>((sfrRaw(sfr::PSW) & ~sfr::PSW_P) | parity);
-    }
-    case sfr::SBUF:
-        return serial_.receiveBuffer();
-    default:
-        return sfrRaw(address);
-    }
-}
-
-void Core::writeSfr(uint8_t address, uint8_t value) {
+void Core::writeSfrWithEffects(uint8_t address, uint8_t value) {
     switch (address) {
     case sfr::SBUF:
         serial_.send(value, sfrRaw(sfr::SCON));
+        quiet_ = false;
         break;
     case sfr::IE:
     case sfr::IP:
         sfrRef(address) = value;
         interruptHold_ = true;
+        quiet_ = false;
         break;
     case sfr::TCON:
         sfrRef(sfr::TCON) = value;
         sensePort3(sfrRaw(sfr::P3), sfrRaw(sfr::P3));
         updateTimerActivity();
+        quiet_ = false;
         break;
     case sfr::TMOD:
         sfrRef(sfr::TMOD) = value;
         updateTimerActivity();
+        quiet_ = false;
         break;
     case sfr::P3: {
         const uint8_t previous = sfrRaw(sfr::P3);
@@ -74,9 +63,7 @@ void Core::writeSfr(uint8_t address, uint8_t value) {
             poweredDown_ = true;
         else if (value & sfr::PCON_IDL)
             idle_ = true;
-        break;
-    default:
-        sfrRef(address) = value;
+        quiet_ = false;
         break;
     }
 }

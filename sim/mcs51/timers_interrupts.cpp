@@ -195,6 +195,7 @@ void Core::returnFromInterrupt() {
     else
         levelsInService_ = 0;
     interruptHold_ = true;
+    quiet_ = false;
 }
 
 } // namespace mcs51

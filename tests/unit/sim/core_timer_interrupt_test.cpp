@@ -29,6 +29,17 @@ TEST_F(SimCoreTimers, Mode1CountsSixteenBitsAndOverflows) {
     EXPECT_TRUE(sfrValue(sfr::TCON) & sfr::TCON_TF0);
 }
 
+// A run goes faster while no timer counts; the instruction that starts one within the
+// run already counts, as it does when stepped.
+TEST_F(SimCoreTimers, TimerStartedWithinARunCountsTheStartingInstruction) {
+    setSfr(sfr::TMOD, 0x01);
+    std::fill(core().code().begin(), core().code().begin() + 0x1000, 0x00);
+    load(0x0100, {0x75, 0x88, sfr::TCON_TR0}); // MOV TCON,#TR0: two cycles
+    core().setPc(0x0100);
+    core().run({.maxSteps = 3});
+    EXPECT_EQ(sfrValue(sfr::TL0), 4);
+}
+
 TEST_F(SimCoreTimers, Mode0IsThirteenBitsAndKeepsTheUpperBitsOfTl) {
     setSfr(sfr::TMOD, 0x00);
     setSfr(sfr::TH0, 0xFF);
@@ -148,6 +159,14 @@ TEST_F(SimCoreInterrupts, WritingIeLetsOneMoreInstructionRunFirst) {
     EXPECT_EQ(core().pc(), 0x0103);
     runSteps(1);
     EXPECT_EQ(core().pc(), 0x000B);
+}
+
+TEST_F(SimCoreInterrupts, IeWrittenWithinARunLetsOneMoreInstructionRunFirst) {
+    setSfr(sfr::TCON, sfr::TCON_TF0);
+    load(0x0100, {0x75, 0xA8, 0x82}); // MOV IE,#82h
+    runSteps(2);
+    EXPECT_EQ(core().pc(), 0x000B);
+    EXPECT_EQ(core().iram()[0x08], 0x04); // the NOP at 0103h ran first
 }
 
 struct VectorCase {
