@@ -21,6 +21,7 @@ std::string rateList() {
 
 std::string CommandLine_Usage() {
     return "usage: qbhost [GLOBAL OPTION...] [COMMAND [ARGUMENT...]]...\n"
+           "       (global options may also follow the commands: flash fw.hex --no-verify)\n"
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
            "global options:\n"
            "  --help          print this text\n"
@@ -142,6 +143,49 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
     return false;
 }
 
+constexpr const char *GlobalOptions[] = {"--help",       "--echo",   "--version",  "--keep-going",
+                                         "--driver",     "--port",   "--baud",     "--options",
+                                         "--timeout",    "--erase",  "--no-erase", "--program",
+                                         "--no-program", "--verify", "--no-verify"};
+
+bool isGlobalOption(const std::string &word) {
+    return std::find(std::begin(GlobalOptions), std::end(GlobalOptions), word) !=
+           std::end(GlobalOptions);
+}
+
+// A command's own option, which takes the next word as its value whatever it reads like.
+bool isCommandOption(const std::string &word) {
+    for (const CommandRow &row : Command_Table())
+        if (std::find(row.Options.begin(), row.Options.end(), word) != row.Options.end())
+            return true;
+    return false;
+}
+
+// Global options may also follow a command ("flash fw.hex --no-verify"): they are taken
+// out of the command words here.
+bool takeTrailingOptions(const std::vector<std::string> &arguments, size_t first,
+                         HostOptions *options, std::vector<std::string> *commandWords,
+                         std::string *error) {
+    size_t next = first;
+    while (next < arguments.size()) {
+        const std::string &word = arguments[next];
+        if (isCommandOption(word)) {
+            commandWords->push_back(word);
+            if (++next < arguments.size())
+                commandWords->push_back(arguments[next++]);
+            continue;
+        }
+        if (isGlobalOption(word)) {
+            if (!parseOption(arguments, &next, options, error))
+                return false;
+            continue;
+        }
+        commandWords->push_back(word);
+        ++next;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *options,
@@ -158,7 +202,9 @@ bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *o
         options->FromInput = true;
         return true;
     }
-    if (!Command_ParseList(arguments, next, &options->Commands, error))
+    std::vector<std::string> commandWords;
+    if (!takeTrailingOptions(arguments, next, options, &commandWords, error) ||
+        !Command_ParseList(commandWords, 0, &options->Commands, error))
         return false;
     options->CommandsGiven = !options->Commands.empty();
     if (options->Commands.empty() && !options->ShowHelp && !options->ShowVersion)

@@ -204,7 +204,7 @@ flash-options)
   # check leaves the chip as it was.
   build_ticker
   start_sim --start reset --flash-out "$work/flash.out"
-  run_host 1 --no-erase --no-program flash "$work/ticker.hex"
+  run_host 1 flash "$work/ticker.hex" --no-erase --no-program
   lacks out "Flash Erase Done."
   lacks out "Flash Write Done"
   has err "[QB73K302] Verified Failure !!!"

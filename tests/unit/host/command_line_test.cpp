@@ -80,6 +80,15 @@ TEST(CommandLine, APortIsANumberACOMNameOrADevice) {
     }
 }
 
+TEST(CommandLine, GlobalOptionsMayFollowTheCommands) {
+    const HostOptions options = parsed({"regs", "--no-verify", "--port", "3"});
+    EXPECT_EQ(options.Options, 0x300);
+    EXPECT_EQ(options.Port, 3);
+    ASSERT_EQ(options.Commands.size(), 1u);
+    // The value of a command's own option is never taken for a global option.
+    EXPECT_EQ(parsed({"break", "0x10", "--command", "--verify"}).Options, 0x700);
+}
+
 TEST(CommandLine, OnlyTheProbesRatesAreTaken) {
     EXPECT_EQ(parsed({"--baud", "10473", "connect"}).Baud, 10473);
     HostOptions options;
@@ -117,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--baud", "-1"}, "bad baud rate '-1'"},
         RefusedCase{{"--options", "0x"}, "bad options '0x'"},
         RefusedCase{{"--driver"}, "missing driver file"},
-        RefusedCase{{"regs", "--port", "2"}, "regs: unknown option '--port'"},
+        RefusedCase{{"regs", "--bogus", "2"}, "regs: unknown option '--bogus'"},
         RefusedCase{{"frobnicate"}, "unknown command 'frobnicate'"},
         RefusedCase{{"-", "regs"},
                     "commands come either from standard input (-) or from the command line"},
