@@ -12,8 +12,10 @@ namespace {
 
 std::string rateList() {
     std::string list;
-    for (const int32_t rate : TargetSettings_Rates)
-        list += (list.empty() ? "" : " ") + std::to_string(rate);
+    for (const int32_t rate : TargetSettings_Rates) {
+        list += list.empty() ? "" : " ";
+        list += std::to_string(rate);
+    }
     return list;
 }
 
@@ -119,8 +121,9 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         if (std::find(TargetSettings_Rates.begin(), TargetSettings_Rates.end(), options->Baud) !=
             TargetSettings_Rates.end())
             return true;
-        *error = "baud rate " + std::to_string(options->Baud) +
-                 " is not one of the probe's: " + rateList();
+        *error = "baud rate ";
+        *error += std::to_string(options->Baud);
+        *error += " is not one of the probe's: " + rateList();
         return false;
     }
     if (name == "--timeout") {

@@ -3,7 +3,9 @@
 #include "host/serial_ports.h"
 
 std::string ConnectFailure_Reason(int32_t port, const std::string &device, bool probeAnswered) {
-    const std::string where = "COM" + std::to_string(port) + " (" + device + ")";
+    std::string where = "COM";
+    where += std::to_string(port);
+    where += " (" + device + ")";
     switch (SerialPort_Check(device)) {
     case DeviceState::Missing:
         return where + ": the device does not exist (qbhost ports lists those it can see)";

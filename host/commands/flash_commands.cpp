@@ -36,9 +36,11 @@ class DriverImage {
         std::error_code error;
         const fs::path root = fs::temp_directory_path(error);
         for (int attempt = 0; !error && attempt < 100 && folder_.empty(); ++attempt) {
-            const fs::path candidate =
-                root / ("qbhost-" + std::to_string(fs::hash_value(fs::path(file))) + "-" +
-                        std::to_string(attempt));
+            std::string name = "qbhost-";
+            name += std::to_string(fs::hash_value(fs::path(file)));
+            name += "-";
+            name += std::to_string(attempt);
+            const fs::path candidate = root / name;
             if (fs::create_directory(candidate, error))
                 folder_ = candidate;
         }

@@ -23,7 +23,11 @@ int32_t SerialPort_NumberFor(const std::string &device) {
 
 void SerialPort_Bind(int32_t, const std::string &) {}
 
-std::string SerialPort_Device(int32_t port) { return DevicePrefix + std::to_string(port); }
+std::string SerialPort_Device(int32_t port) {
+    std::string device = DevicePrefix;
+    device += std::to_string(port);
+    return device;
+}
 
 DeviceState SerialPort_Check(const std::string &device) {
     const HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
