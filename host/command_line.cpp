@@ -11,6 +11,9 @@ std::string CommandLine_Usage() {
            "  --help          print this text\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
+           "  --symbols FILE  the program's debug records (SDCC's FILE.cdb, with FILE.map and\n"
+           "                  FILE.hex beside it)\n"
+           "  --source-dir DIR  a folder of the program's source files (repeatable)\n"
            "  --port N        COM port (1); on Linux SERLINK_COM<N> names its device,\n"
            "                  else /dev/ttyS<N-1>\n"
            "  --baud N        baud rate (115200)\n"
@@ -21,6 +24,8 @@ std::string CommandLine_Usage() {
            "commands run in one debug session; without any it only connects.\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
+           "A LOCATION is a code address (C:0x0085, 0x85) or, with symbols, a function (tick),\n"
+           "FILE.c:LINE, or a LINE of the current file.\n"
            "Ctrl-C stops a running target; a second one ends qbhost.\n";
 }
 
@@ -71,6 +76,17 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
             return false;
         }
         options->DriverFile = arguments[(*next)++];
+        return true;
+    }
+    if (name == "--symbols" || name == "--source-dir") {
+        if (*next >= arguments.size()) {
+            *error = "missing " + std::string(name == "--symbols" ? "symbol file" : "folder");
+            return false;
+        }
+        if (name == "--symbols")
+            options->SymbolFile = arguments[(*next)++];
+        else
+            options->SourceDirs.push_back(arguments[(*next)++]);
         return true;
     }
     if (name == "--port")

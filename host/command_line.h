@@ -16,6 +16,8 @@ struct HostOptions {
     int32_t Port = 1;
     int32_t Baud = 115200;
     int32_t Options = 0x700;
+    std::string SymbolFile;              // --symbols: SDCC's .cdb of the program
+    std::vector<std::string> SourceDirs; // --source-dir: where its source files are
     std::vector<PreparedCommand> Commands;
 };
 

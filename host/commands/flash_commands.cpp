@@ -6,6 +6,7 @@
 #include "host/session.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -43,9 +44,13 @@ CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::stri
         const uint32_t erased = driver.AG_Init(AgInit_FlashErase, nullptr);
         const uint32_t programmed = erased == 0 ? driver.AG_Init(AgInit_FlashDownload, nullptr) : 1;
         session.End();
-        if (erased != 0 || programmed != 0)
+        if (erased != 0 || programmed != 0) {
             std::fprintf(stderr, "qbhost: flash: the download of %s%s failed\n", base.c_str(),
                          HexSuffix);
-        return erased == 0 && programmed == 0;
+            return false;
+        }
+        // The records of what is now on the chip, for the commands that follow.
+        const std::string cdb = base + ".cdb";
+        return !std::filesystem::exists(cdb) || session.LoadSymbols(cdb, base + HexSuffix);
     };
 }
