@@ -146,6 +146,18 @@ const std::vector<CommandRow> Table = {
     {"help", "", "list the commands", {}, false, Target_PrepareHelp},
 };
 
+// A C expression may name a variable n, s or p: inside one, only a full command word
+// begins the next command.
+bool endsArguments(const CommandRow &row, const std::string &word) {
+    const CommandRow *next = Command_Find(word);
+    if (!next)
+        return false;
+    const bool expression = row.Prepare == Data_PreparePrint ||
+                            row.Prepare == Data_PreparePrintHex || row.Prepare == Data_PrepareSet;
+    // An abbreviation's help is the name of the command it stands for.
+    return !expression || !Command_Find(next->Help);
+}
+
 bool isOptionOf(const CommandRow &row, const std::string &word) {
     return std::find(row.Options.begin(), row.Options.end(), word) != row.Options.end();
 }
@@ -172,7 +184,7 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
         }
         ++next;
         CommandArguments arguments;
-        while (next < words.size() && !Command_Find(words[next])) {
+        while (next < words.size() && !endsArguments(*row, words[next])) {
             const std::string &word = words[next++];
             if (word.rfind("--", 0) != 0) {
                 arguments.Values.push_back(word);

@@ -146,7 +146,8 @@ CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::st
             std::fprintf(stderr, "qbhost: finish: no caller found on the stack\n");
             return false;
         }
-        return showEnd(session, end, place.Function);
+        // The caller's frame is always a new one, even in a recursive function.
+        return showEnd(session, end, {});
     };
 }
 

@@ -95,8 +95,10 @@ bool where(Session &session) {
             std::printf("#%zu  <interrupt %d>\n", i, frame.Interrupt);
             continue;
         }
-        // A caller's line is the line of its call, which ends just before the return address.
-        const uint16_t lineAddress = i == 0 ? frame.PC : static_cast<uint16_t>(frame.PC - 1);
+        // A caller's line is the line of its call, which ends just before the return address;
+        // interrupted code is at the address itself.
+        const bool returnAddress = i > 0 && frames[i - 1].Interrupt < 0;
+        const uint16_t lineAddress = returnAddress ? static_cast<uint16_t>(frame.PC - 1) : frame.PC;
         PlaceDescription place = Location_Describe(program, lineAddress);
         const bool bare = i == 0 && place.LineStart;
         std::printf("#%zu  %s%s\n", i, bare ? "" : (Location_Hex(frame.PC) + " in ").c_str(),

@@ -1,5 +1,5 @@
-/* A target program for qbhost's source-level tests: calls three deep, a timer interrupt,
-   and variables of each kind the printer shows. */
+/* A target program for qbhost's source-level tests: calls three deep, a recursive function,
+   a timer interrupt, and variables of each kind the printer shows. */
 #include <8051.h>
 
 struct pair {
@@ -12,6 +12,7 @@ __xdata struct pair last = {0, 0};
 __idata int levels[3];
 __xdata unsigned char step_size = 1;
 volatile __data unsigned char ticks;
+__data unsigned char deepest;
 
 unsigned char leaf(unsigned char v) { return v + step_size; }
 
@@ -20,11 +21,18 @@ unsigned char middle(unsigned char v) {
     return kept;
 }
 
+unsigned char depth(unsigned char n) __reentrant {
+    if (n == 0)
+        return 0;
+    return depth(n - 1) + 1;
+}
+
 void outer(void) {
     hits = middle(hits);
     last.low = hits * 2;
     last.high = hits;
     levels[hits % 3] = -hits;
+    deepest = depth(2);
 }
 
 void timer0(void) __interrupt(1) {
