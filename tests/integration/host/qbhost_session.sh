@@ -172,7 +172,8 @@ source)
   start_sim --hex "$work/stepper.hex" --start reset
   outer_line=$(line_of "hits = middle(hits);")
   run_host 0 --symbols "$work/stepper.cdb" break outer --count 3 go print hits print/x hits \
-    print last print levels print \$sp break stepper.c:$((outer_line + 1)) breaks go print last.low
+    print last print levels print \$sp break stepper.c:$((outer_line + 1)) breaks go print last.low \
+    regs print \$sp print/x ACC print/x DPL print/x PSW
   grep -qE '^breakpoint 1 at C:0x[0-9A-F]{4}  outer \(\) at stepper.c:'"$outer_line"'$' "$work/out" ||
     fail "no numbered breakpoint in outer"
   has out "outer () at stepper.c:$outer_line"
@@ -182,6 +183,13 @@ source)
   has out "\$3 = {low = 4, high = 2}"
   has out "\$4 = {0, -1, -2}"
   has out "\$6 = 4"
+  # The halted program's SP, ACC, DPL and PSW, as the register window shows them: the monitor
+  # holds the program's copies on its stack, six bytes of it.
+  regs_value() { sed -n "s/^$1 \+0x//p" "$work/out" | tail -1; }
+  has out "\$7 = $(( 0x$(regs_value sp) - 6 ))"
+  has out "\$8 = $(printf '0x%x' "0x$(regs_value a)")"
+  has out "\$9 = $(printf '0x%x' $(( 0x$(regs_value dptr) & 0xFF )))"
+  has out "\$10 = $(printf '0x%x' "0x$(regs_value psw)")"
   ;;
 stepping)
   # step into middle and leaf, where three calls deep, finish out, next over a call.
@@ -232,17 +240,23 @@ handler)
   # function the listing knows.
   build_stepper
   start_sim --hex "$work/stepper.hex" --start reset
-  run_host 0 --symbols "$work/stepper.cdb" break timer0 go where delete timer0 \
-    break outer go print hits set var step_size = 5 go print hits print/x \$r7 disas leaf 4
-  has out "#0  timer0 () at stepper.c:$(line_of "ticks++;")"
+  run_host 0 --symbols "$work/stepper.cdb" break timer0 go where stepi 3 regs print/x PSW \
+    delete timer0 break outer go print hits set var step_size = 5 go print hits print/x \$r7 \
+    disas leaf 4
+  has out "#0  timer0 () at stepper.c:$(line_of "void timer0(void)")"
   has out "#1  <interrupt 1>"
   grep -qE '^#2  0x[0-9a-f]{4} in (main|outer|middle|leaf|depth) \(\) at stepper.c:[0-9]+$' \
     "$work/out" || fail "no interrupted frame"
   tail_frame=$(grep '^#' "$work/out" | tail -1)
   [[ $tail_frame == *" in main () at stepper.c:"* ]] || fail "the walk did not end at main"
-  before=$(sed -n 's/^\$1 = //p' "$work/out") after=$(sed -n 's/^\$2 = //p' "$work/out")
+  # Past its prologue the handler works in bank 1: the program's PSW, which the monitor keeps
+  # on the stack, says so (the monitor's own PSW selects bank 0).
+  psw=$(grep -B30 '^\$1 = ' "$work/out" | sed -n 's/^psw \+//p' | tail -1)
+  [ $(( psw & 0x18 )) = 8 ] || fail "the handler's PSW $psw does not select bank 1"
+  has out "\$1 = $(printf '0x%x' "$psw")"
+  before=$(sed -n 's/^\$2 = //p' "$work/out") after=$(sed -n 's/^\$3 = //p' "$work/out")
   [ "$after" = $((before + 5)) ] || fail "hits went from '$before' to '$after', not by 5"
-  grep -qE '^\$3 = 0x[0-9a-f]{2}$' "$work/out" || fail "no register value"
+  grep -qE '^\$4 = 0x[0-9a-f]{2}$' "$work/out" || fail "no register value"
   # SDCC's own listing of leaf, instruction by instruction.
   diff -u - <(grep -A3 '<leaf>:' "$work/out" | cut -f2) <<'LEAF' || fail "unexpected disassembly"
 mov r7,DPL

@@ -35,8 +35,10 @@ void outer(void) {
     deepest = depth(2);
 }
 
-void timer0(void) __interrupt(1) {
-    ticks++;
+void timer0(void) __interrupt(1) __using(1) {
+    unsigned char i;
+    for (i = 0; i < 2; i++)
+        ticks++;
 }
 
 void main(void) {
