@@ -13,6 +13,7 @@ using debuginfo::AddressSpace;
 namespace {
 
 constexpr uint8_t SfrAcc = 0xE0, SfrDpl = 0x82, SfrDph = 0x83, SfrPsw = 0xD0, SfrSp = 0x81;
+constexpr const char *RegisterNames[8] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
 
 bool memoryAccess(Session &session, uint32_t code, const MemorySpace &space, uint32_t address,
                   uint8_t *bytes, uint32_t count) {
@@ -52,7 +53,7 @@ bool writeInternal(Session &session, const TargetRegisters &registers, uint32_t 
                    uint8_t byte) {
     switch (homeOf(registers, address)) {
     case ByteHome::Register:
-        return Target_WriteRegister(session, "r" + std::to_string(address & 7), byte);
+        return Target_WriteRegister(session, RegisterNames[address & 7], byte);
     case ByteHome::SavedR0:
         return memoryAccess(session, MemAcc_Write, Space_Idata, driverSp(registers), &byte, 1);
     case ByteHome::InPlace:
@@ -116,7 +117,7 @@ bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
         return item ? item->Shown : 0;
     };
     for (int i = 0; i < 8; ++i)
-        registers->R[i] = static_cast<uint8_t>(value(("r" + std::to_string(i)).c_str()));
+        registers->R[i] = static_cast<uint8_t>(value(RegisterNames[i]));
     registers->A = static_cast<uint8_t>(value("a"));
     registers->B = static_cast<uint8_t>(value("b"));
     registers->PSW = static_cast<uint8_t>(value("psw"));
