@@ -2,6 +2,7 @@
 // call stack.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
+#include "host/debuginfo/lines.h"
 #include "host/session.h"
 #include "host/source/disassembly.h"
 #include "host/source/frames.h"
@@ -61,7 +62,10 @@ bool disassemble(Session &session, const std::string &location, int64_t count) {
     TargetRegisters registers;
     if (!Target_ReadRegisters(session, &registers))
         return false;
-    uint16_t address = registers.PC;
+    // Around the PC: from the start of its line, where there is one.
+    const std::optional<debuginfo::LinePlace> line =
+        debuginfo::Lines_At(program->Info, registers.PC);
+    uint16_t address = line ? line->Address : registers.PC;
     if (!location.empty() && !Commands_Location(session, "disas", location, &address))
         return false;
     for (int64_t i = 0; i < count; ++i) {

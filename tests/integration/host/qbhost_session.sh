@@ -370,9 +370,24 @@ help)
   grep -qE '^  read ADDR \[COUNT\] +read COUNT bytes' "$work/out" || fail "help lacks read"
   grep -qF 'D:0x82, D:0x83, D:0xD0 and I:0x00' "$work/out" || fail "help lacks the live registers"
   lacks out "connecting"
+  for command in "symbols FILE.cdb" "stepi \[N\]" "step \[N\]" "next \[N\]" "finish" \
+    "print EXPR" "set var NAME = VALUE" "where" "disas \[LOCATION \[COUNT\]\]" "list \[LOCATION\]" \
+    "info WHAT" "until LOCATION"; do
+    grep -qE "^  $command +[A-Za-z(]" "$work/out" || fail "help lacks $command"
+  done
   run_host 0 --help
   grep -q '^usage: qbhost ' "$work/out" || fail "no usage on --help"
   grep -qE '^  break LOCATION \[--count N\] \[--command TEXT\] ' "$work/out" || fail "usage lacks break"
+  ;;
+symbols-errors)
+  # A missing or malformed .cdb is named with its line; the session does not start.
+  printf 'M:broken\nS:Gbad\n' >"$work/bad.cdb"
+  : >"$work/bad.map"
+  run_host 1 --symbols "$work/bad.cdb" connect
+  has err "qbhost: symbols: $work/bad.cdb:2: malformed S: record: S:Gbad"
+  lacks out "connecting"
+  run_host 1 --symbols "$work/none.cdb" connect
+  has err "qbhost: symbols: cannot open $work/none.cdb (compile and link with --debug)"
   ;;
 bad-arguments)
   # ARGUMENTS | the error line; none of these reaches the probe.
