@@ -229,6 +229,8 @@ recursion)
   run_host 0 --symbols "$work/stepper.cdb" break depth go delete 1 next next next where
   has out "$((call_line + 1))	}"
   [ "$(grep -c '^#[0-9]  ' "$work/out")" = 3 ] || fail "next stopped in a deeper frame"
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
   run_host 0 --symbols "$work/stepper.cdb" break depth --count 2 go delete 1 finish where
   has out "Run till exit from #0  depth () at stepper.c:$((call_line - 2))"
   grep -qE "^0x[0-9a-f]{4} in depth \(\) at stepper.c:$call_line\$" "$work/out" ||
