@@ -71,9 +71,17 @@ bool takeCount(const CommandArguments &arguments, int64_t *count, std::string *e
 bool showEnd(Session &session, RunEnd end, const std::string &before) {
     if (end == RunEnd::Failed)
         return false;
-    if (end == RunEnd::Elsewhere)
-        std::printf("stopped\n");
     const uint32_t pc = session.Host().CurrentPC();
+    if (end == RunEnd::Elsewhere) {
+        // A breakpoint on the way, as gdb names it; else a stop request.
+        BreakpointList &breakpoints = session.Host().Breakpoints();
+        const HostBreakpoint *hit =
+            breakpoints.Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
+        if (hit)
+            std::printf("Breakpoint %d, ", breakpoints.NumberOf(*hit));
+        else
+            std::printf("stopped\n");
+    }
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       end == RunEnd::Elsewhere || functionAt(session, pc) != before);
     return true;

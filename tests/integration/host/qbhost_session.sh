@@ -219,6 +219,11 @@ $((outer_line + 1))	    last.low = hits * 2;
 $((outer_line + 2))	    last.high = hits;
 STOPS
   has out "Run till exit from #0  leaf () at stepper.c:$leaf_line"
+  # A breakpoint inside the call that next runs over ends the next there.
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break outer break leaf go next
+  has out "Breakpoint 2, leaf () at stepper.c:$leaf_line"
   ;;
 recursion)
   # next over a recursive call and finish from a recursive frame stop in their own frame:
