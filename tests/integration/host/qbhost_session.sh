@@ -165,6 +165,13 @@ execution)
   sed -n '/^cy /,$p' "$work/out" | grep -m1 '^PC: ' | grep -vq "^PC: 0x$tick\$" ||
     fail "the step did not move the PC"
   has out "1  C:0x$tick  enabled  count 1"
+  # Without line records step and next go by instructions, and say so once.
+  qbsim_stop
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 step next step
+  [ "$(grep -c '^PC: 0x' "$work/out")" = 3 ] || fail "expected three instruction steps"
+  [ "$(cat "$work/err")" = "qbhost: step: no line record at the PC: stepping by instructions" ] ||
+    fail "the note is not said once"
   ;;
 source)
   # Breakpoints by function and line, stops told as gdb tells them, values after N hits.
