@@ -2,7 +2,6 @@
 
 #include "driver/memory.h"
 #include "host/arguments.h"
-#include "host/commands/commands.h"
 #include "host/register_window.h"
 #include "host/session.h"
 
@@ -104,7 +103,7 @@ bool writeSfr(Session &session, const TargetRegisters &registers, uint32_t addre
 } // namespace
 
 bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
-    RegViewHeader *header = Commands_RegisterView(session, "registers");
+    RegViewHeader *header = session.Host().RegisterView();
     if (!header)
         return false;
     RegisterWindow window(header);
@@ -128,7 +127,7 @@ bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
 }
 
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value) {
-    RegViewHeader *header = Commands_RegisterView(session, "registers");
+    RegViewHeader *header = session.Host().RegisterView();
     if (!header)
         return false;
     RegisterWindow window(header);

@@ -23,7 +23,7 @@ struct TargetRegisters {
     int Bank() const { return (PSW >> 3) & 3; }
 };
 
-// False when the register window is missing or the probe did not answer (said on stderr).
+// False when the driver handed over no register window or the probe did not answer.
 bool Target_ReadRegisters(Session &session, TargetRegisters *registers);
 // name as the register window names it: r0-r7, a, b, dptr, psw, pc. False when refused.
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value);
