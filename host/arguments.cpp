@@ -5,15 +5,13 @@
 #include <cstdlib>
 
 const MemorySpace Space_Code = {'C', 0xFF, 0x10000, 4};
+const MemorySpace Space_Xdata = {'X', 0x01, 0x10000, 4};
+const MemorySpace Space_Direct = {'D', 0xF0, 0x100, 2};
+const MemorySpace Space_Idata = {'I', 0xF3, 0x100, 2};
 
 namespace {
 
-const MemorySpace Spaces[] = {
-    Space_Code,
-    {'X', 0x01, 0x10000, 4},
-    {'D', 0xF0, 0x100, 2},
-    {'I', 0xF3, 0x100, 2},
-};
+const MemorySpace Spaces[] = {Space_Code, Space_Xdata, Space_Direct, Space_Idata};
 
 const MemorySpace *spaceOf(char prefix) {
     for (const MemorySpace &space : Spaces)

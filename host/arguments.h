@@ -22,7 +22,7 @@ struct TargetAddress {
     uint32_t Tagged() const { return Space->Tag << 24 | Offset; }
 };
 
-extern const MemorySpace Space_Code;
+extern const MemorySpace Space_Code, Space_Xdata, Space_Direct, Space_Idata;
 
 // "X:0x0100": a space prefix (C:, X:, D:, I:, either case) and an offset inside the space.
 bool Argument_MemoryAddress(const std::string &text, TargetAddress *address, std::string *error);

@@ -21,6 +21,9 @@ class BreakpointList {
     HostBreakpoint *Add(uint32_t address, uint32_t count, const std::string &command);
     // The record at the code address, or null.
     HostBreakpoint *Find(uint32_t address);
+    // The record numbered so, or null; numbers count from 1 in the order of setting.
+    HostBreakpoint *FindNumber(int number);
+    int NumberOf(const HostBreakpoint &record) const;
     void Remove(HostBreakpoint *record);
     // In list order.
     template <typename Visit> void ForEach(Visit visit) const {
@@ -32,9 +35,11 @@ class BreakpointList {
     struct Entry {
         HostBreakpoint Record{};
         std::string Command;
+        int Number = 0;
     };
     void relink();
 
     HostBreakpoint *first_ = nullptr;
     std::list<Entry> entries_; // stable addresses, in list order
+    int lastNumber_ = 0;
 };

@@ -34,6 +34,9 @@ std::string CommandLine_Usage() {
            "                  stopped, and end with exit status 3\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
+           "  --symbols FILE  the program's debug records (SDCC's FILE.cdb, with FILE.map and\n"
+           "                  FILE.hex beside it)\n"
+           "  --source-dir DIR  a folder of the program's source files (repeatable)\n"
            "  --port PORT     the probe's port: a COM number (1), COMn, or a device path\n"
            "                  (/dev/ttyUSB0); on Linux COM N is SERLINK_COM<N> if set,\n"
            "                  else /dev/ttyS<N-1>; qbhost ports lists what it can see\n"
@@ -48,6 +51,8 @@ std::string CommandLine_Usage() {
            "shows the prompt '(qbhost) ' (line editing, history, completion of command names).\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
+           "A LOCATION is a code address (C:0x0085, 0x85) or, with symbols, a function (tick),\n"
+           "FILE.c:LINE, or a LINE of the current file.\n"
            "Ctrl-C stops a running target; a second one ends qbhost.\n";
 }
 
@@ -108,6 +113,17 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         options->DriverFile = arguments[(*next)++];
         return true;
     }
+    if (name == "--symbols" || name == "--source-dir") {
+        if (*next >= arguments.size()) {
+            *error = "missing " + std::string(name == "--symbols" ? "symbol file" : "folder");
+            return false;
+        }
+        if (name == "--symbols")
+            options->SymbolFile = arguments[(*next)++];
+        else
+            options->SourceDirs.push_back(arguments[(*next)++]);
+        return true;
+    }
     if (name == "--port") {
         if (*next >= arguments.size()) {
             *error = "missing port";
@@ -146,10 +162,10 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
     return false;
 }
 
-constexpr const char *GlobalOptions[] = {"--help",       "--echo",   "--version",  "--keep-going",
-                                         "--driver",     "--port",   "--baud",     "--options",
-                                         "--timeout",    "--erase",  "--no-erase", "--program",
-                                         "--no-program", "--verify", "--no-verify"};
+constexpr const char *GlobalOptions[] = {
+    "--help",       "--echo",    "--version",   "--keep-going", "--driver",    "--port",
+    "--baud",       "--options", "--timeout",   "--erase",      "--no-erase",  "--program",
+    "--no-program", "--verify",  "--no-verify", "--symbols",    "--source-dir"};
 
 bool isGlobalOption(const std::string &word) {
     return std::find(std::begin(GlobalOptions), std::end(GlobalOptions), word) !=

@@ -21,6 +21,8 @@ struct HostOptions {
     std::string Device; // the device given for the port, or empty for the link's own
     int32_t Baud = 115200;
     int32_t Options = 0x700;
+    std::string SymbolFile;              // --symbols: SDCC's .cdb of the program
+    std::vector<std::string> SourceDirs; // --source-dir: where its source files are
     std::vector<PreparedCommand> Commands;
 };
 

@@ -38,34 +38,97 @@ const std::vector<CommandRow> Table = {
      {},
      true,
      Registers_PrepareSet},
+    {"symbols",
+     "FILE.cdb",
+     "read the program's debug records (SDCC --debug), its map and the HEX image beside them\n"
+     "flash X.hex reads X.cdb by itself when there is one",
+     {},
+     false,
+     Source_PrepareSymbols},
     {"break",
-     "ADDR [--count N] [--command TEXT]",
-     "set a breakpoint at a code address (C: optional); stop at the Nth hit (1); at the hit "
-     "print TEXT instead\n"
+     "LOCATION [--count N] [--command TEXT]",
+     "set a numbered breakpoint; stop at the Nth hit (1); at the hit print TEXT instead\n"
      "at most two breakpoints are enabled at a time",
      {"--count", "--command"},
      true,
      Breakpoints_PrepareBreak},
     {"delete",
-     "ADDR",
-     "remove the breakpoint at a code address",
+     "LOCATION|N",
+     "remove the breakpoint at a location, or numbered N",
      {},
      true,
      Breakpoints_PrepareDelete},
     {"breaks", "", "list the breakpoints", {}, true, Breakpoints_PrepareList},
-    {"step",
+    {"stepi",
      "[N]",
      "step N instructions (1); then the PC and the registers that changed",
      {},
      true,
+     Execution_PrepareStepInstruction},
+    {"si", "[N]", "stepi", {}, true, Execution_PrepareStepInstruction},
+    {"step",
+     "[N]",
+     "run N C lines (1), into calls of functions with line records",
+     {},
+     true,
      Execution_PrepareStep},
+    {"s", "[N]", "step", {}, true, Execution_PrepareStep},
+    {"next", "[N]", "run N C lines (1), over calls", {}, true, Execution_PrepareNext},
+    {"n", "[N]", "next", {}, true, Execution_PrepareNext},
+    {"finish",
+     "",
+     "run until the current function returns; then the caller's line",
+     {},
+     true,
+     Execution_PrepareFinish},
     {"go",
-     "[ADDR]",
-     "run until a breakpoint, or until a code address (C: optional); Ctrl-C stops the target\n"
+     "[LOCATION]",
+     "run until a breakpoint, or until a location; Ctrl-C stops the target\n"
      "then the PC and the registers that changed; breakpoint commands are shown, not run",
      {},
      true,
      Execution_PrepareGo},
+    {"until", "LOCATION", "run until a location (go LOCATION)", {}, true, Execution_PrepareGo},
+    {"print",
+     "EXPR",
+     "print a variable, member, element or $register ($a, $r7, $dptr, $pc)",
+     {},
+     true,
+     Data_PreparePrint},
+    {"p", "EXPR", "print", {}, true, Data_PreparePrint},
+    {"print/x", "EXPR", "print in hexadecimal", {}, true, Data_PreparePrintHex},
+    {"p/x", "EXPR", "print/x", {}, true, Data_PreparePrintHex},
+    {"set",
+     "var NAME = VALUE",
+     "change a variable or member of scalar type",
+     {},
+     true,
+     Data_PrepareSet},
+    {"info",
+     "WHAT",
+     "locals; functions [REGEX]; variables [REGEX]; line LOCATION",
+     {},
+     true,
+     Data_PrepareInfo},
+    {"where",
+     "",
+     "the call stack, from the current function to main",
+     {},
+     true,
+     Source_PrepareWhere},
+    {"bt", "", "where", {}, true, Source_PrepareWhere},
+    {"disas",
+     "[LOCATION [COUNT]]",
+     "COUNT instructions (8) from a location or the PC (marked =>), from the HEX image",
+     {},
+     true,
+     Source_PrepareDisassemble},
+    {"list",
+     "[LOCATION]",
+     "ten source lines around a location or the PC",
+     {},
+     true,
+     Source_PrepareList},
     {"stop",
      "",
      "ask the target to stop: a step or go that follows ends at once",
@@ -103,6 +166,18 @@ const std::vector<CommandRow> Table = {
     {"help", "", "list the commands", {}, false, Target_PrepareHelp},
 };
 
+// A C expression may name a variable n, s or p: inside one, only a full command word
+// begins the next command.
+bool endsArguments(const CommandRow &row, const std::string &word) {
+    const CommandRow *next = Command_Find(word);
+    if (!next)
+        return false;
+    const bool expression = row.Prepare == Data_PreparePrint ||
+                            row.Prepare == Data_PreparePrintHex || row.Prepare == Data_PrepareSet;
+    // An abbreviation's help is the name of the command it stands for.
+    return !expression || !Command_Find(next->Help);
+}
+
 bool isOptionOf(const CommandRow &row, const std::string &word) {
     return std::find(row.Options.begin(), row.Options.end(), word) != row.Options.end();
 }
@@ -129,7 +204,7 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
         }
         ++next;
         CommandArguments arguments;
-        while (next < words.size() && !Command_Find(words[next])) {
+        while (next < words.size() && !endsArguments(*row, words[next])) {
             const std::string &word = words[next++];
             if (word.rfind("--", 0) != 0) {
                 arguments.Values.push_back(word);

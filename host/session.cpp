@@ -85,6 +85,20 @@ bool Session::RunList(const std::vector<PreparedCommand> &commands) {
     return succeeded;
 }
 
+bool Session::LoadSymbols(const std::string &cdbFile, const std::string &hexFile) {
+    std::string error;
+    std::unique_ptr<Program> program = Program_Load(cdbFile, hexFile, options_.SourceDirs, &error);
+    if (!program) {
+        std::fprintf(stderr, "qbhost: symbols: %s\n", error.c_str());
+        return false;
+    }
+    program_ = std::move(program);
+    currentFile_.clear();
+    std::printf("symbols from %s%s%s\n", cdbFile.c_str(),
+                program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
+    return true;
+}
+
 void Session::End() {
     // Also after a failed connect, as the debugger host ends every session it began.
     if (!bound_)
@@ -137,6 +151,8 @@ bool runLines(Session &session, const HostOptions &options, bool interactive) {
 
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
     Session session(driver, options);
+    if (!options.SymbolFile.empty() && !session.LoadSymbols(options.SymbolFile))
+        return 1;
     bool succeeded = true;
     const bool interactive =
         !options.FromInput && !options.CommandsGiven && Terminal_Is(stdin) && Terminal_Is(stdout);

@@ -5,7 +5,9 @@
 #include "host/command_line.h"
 #include "host/driver_library.h"
 #include "host/host_side.h"
+#include "host/source/program.h"
 
+#include <memory>
 #include <string>
 
 class Session {
@@ -36,6 +38,17 @@ class Session {
     // Ends the session under way, if any, and connects with these download options instead
     // of the command line's; false (and the session broken) when the connect failed.
     bool ConnectWithOptions(int32_t downloadOptions);
+    // The debug records of the program on the target, or null.
+    const Program *Symbols() const { return program_.get(); }
+    // Reads FILE.cdb (and the image beside it, or hexFile); says so, or why not, and
+    // keeps the records loaded before when it fails.
+    bool LoadSymbols(const std::string &cdbFile, const std::string &hexFile = {});
+    // The file a bare line number names: the one last stopped in or listed.
+    std::string &CurrentFile() { return currentFile_; }
+    // Numbers the values print shows, as gdb's $1, $2.
+    int NextValueNumber() { return ++valueCount_; }
+    // True the first time a source-level step found no line record, so that it says so once.
+    bool FirstLinelessStep() { return !linelessStepSaid_ && (linelessStepSaid_ = true); }
 
   private:
     bool connect();
@@ -48,6 +61,10 @@ class Session {
     bool connected_ = false;
     bool broken_ = false;
     bool timedOut_ = false;
+    std::unique_ptr<Program> program_;
+    std::string currentFile_;
+    int valueCount_ = 0;
+    bool linelessStepSaid_ = false;
 };
 
 // The exit status after a Ctrl-C that ended qbhost, as a shell reports it.

@@ -1,29 +1,44 @@
-// break, delete and breaks: the host's breakpoint list, kept as the debugger host keeps it.
+// break, delete and breaks: the host's breakpoint list, kept as the debugger host keeps it,
+// numbered, at locations the debug records name.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
 #include "host/session.h"
+#include "host/source/location.h"
 
+#include <cctype>
 #include <cstdio>
 #include <limits>
 
 namespace {
 
 struct BreakRequest {
-    TargetAddress Address;
+    std::string Location;
     uint32_t Count = 1;
     std::string Command;
 };
+
+uint32_t tagged(uint16_t address) { return TargetAddress{&Space_Code, address}.Tagged(); }
 
 std::string codeText(uint32_t address) {
     return Address_Text(TargetAddress{&Space_Code, address & 0xFFFF});
 }
 
+// "tick () at fw.c:16" after the address, when the records know the place.
+std::string placeText(const Session &session, uint32_t address) {
+    const PlaceDescription place =
+        Location_Describe(session.Symbols(), static_cast<uint16_t>(address & 0xFFFF));
+    return place.Function.empty() ? "" : "  " + Location_Text(place, address & 0xFFFF);
+}
+
 bool setBreak(Session &session, const BreakRequest &request) {
+    uint16_t where = 0;
+    if (!Commands_Location(session, "break", request.Location, &where))
+        return false;
     BreakpointList &list = session.Host().Breakpoints();
-    uint32_t address = request.Address.Tagged();
-    const std::string where = Address_Text(request.Address);
+    uint32_t address = tagged(where);
     if (list.Find(address)) {
-        std::fprintf(stderr, "qbhost: break: a breakpoint is already set at %s\n", where.c_str());
+        std::fprintf(stderr, "qbhost: break: a breakpoint is already set at %s\n",
+                     codeText(address).c_str());
         return false;
     }
     HostBreakpoint *record = list.Add(address, request.Count, request.Command);
@@ -35,32 +50,55 @@ bool setBreak(Session &session, const BreakRequest &request) {
     if (!accepted) {
         list.Remove(record);
         std::fprintf(stderr, "qbhost: break: the driver refused the breakpoint at %s\n",
-                     where.c_str());
+                     codeText(address).c_str());
         return false;
     }
-    std::printf("breakpoint at %s\n", where.c_str());
+    std::printf("breakpoint %d at %s%s\n", list.NumberOf(*record), codeText(address).c_str(),
+                placeText(session, address).c_str());
     return true;
 }
 
-bool deleteBreak(Session &session, const TargetAddress &where) {
+bool isNumber(const std::string &text) {
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return !text.empty() && text.size() < 9;
+}
+
+bool deleteBreak(Session &session, const std::string &which) {
     BreakpointList &list = session.Host().Breakpoints();
-    uint32_t address = where.Tagged();
-    HostBreakpoint *record = list.Find(address);
-    if (!record) {
-        std::fprintf(stderr, "qbhost: delete: no breakpoint at %s\n", Address_Text(where).c_str());
-        return false;
+    HostBreakpoint *record = nullptr;
+    if (isNumber(which)) {
+        record = list.FindNumber(std::stoi(which));
+        if (!record) {
+            std::fprintf(stderr, "qbhost: delete: no breakpoint number %s\n", which.c_str());
+            return false;
+        }
+    } else {
+        uint16_t where = 0;
+        if (!Commands_Location(session, "delete", which, &where))
+            return false;
+        record = list.Find(tagged(where));
+        if (!record) {
+            std::fprintf(stderr, "qbhost: delete: no breakpoint at %s\n", codeText(where).c_str());
+            return false;
+        }
     }
+    uint32_t address = record->Address;
+    const int number = list.NumberOf(*record);
     session.Driver().AG_BreakFunc(BreakFunc_Clear, 0, &address, record);
     list.Remove(record);
-    std::printf("breakpoint at %s deleted\n", Address_Text(where).c_str());
+    std::printf("breakpoint %d at %s deleted\n", number, codeText(address).c_str());
     return true;
 }
 
 bool listBreaks(Session &session) {
     bool any = false;
-    session.Host().Breakpoints().ForEach([&any](const HostBreakpoint &record) {
+    const BreakpointList &list = session.Host().Breakpoints();
+    list.ForEach([&](const HostBreakpoint &record) {
         any = true;
-        std::printf("%s  %s  count %u", codeText(record.Address).c_str(),
+        std::printf("%d  %s%s  %s  count %u", list.NumberOf(record),
+                    codeText(record.Address).c_str(), placeText(session, record.Address).c_str(),
                     record.Flags & Bp_Enabled ? "enabled" : "disabled",
                     static_cast<unsigned>(record.Count));
         if (record.Command)
@@ -72,19 +110,20 @@ bool listBreaks(Session &session) {
     return true;
 }
 
-bool oneAddress(const CommandArguments &arguments, TargetAddress *address, std::string *error) {
+bool oneLocation(const CommandArguments &arguments, std::string *location, std::string *error) {
     if (arguments.Values.size() != 1) {
-        *error = "takes one code address";
+        *error = "takes one location";
         return false;
     }
-    return Argument_CodeAddress(arguments.Values[0], address, error);
+    *location = arguments.Values[0];
+    return Commands_CheckLocation(*location, error);
 }
 
 } // namespace
 
 CommandAction Breakpoints_PrepareBreak(const CommandArguments &arguments, std::string *error) {
     BreakRequest request;
-    if (!oneAddress(arguments, &request.Address, error))
+    if (!oneLocation(arguments, &request.Location, error))
         return {};
     for (const auto &[name, value] : arguments.Options) {
         if (name == "--count") {
@@ -102,10 +141,10 @@ CommandAction Breakpoints_PrepareBreak(const CommandArguments &arguments, std::s
 }
 
 CommandAction Breakpoints_PrepareDelete(const CommandArguments &arguments, std::string *error) {
-    TargetAddress address{};
-    if (!oneAddress(arguments, &address, error))
+    std::string which;
+    if (!oneLocation(arguments, &which, error))
         return {};
-    return [address](Session &session) { return deleteBreak(session, address); };
+    return [which](Session &session) { return deleteBreak(session, which); };
 }
 
 CommandAction Breakpoints_PrepareList(const CommandArguments &arguments, std::string *error) {

@@ -23,13 +23,28 @@ bool Commands_Redraw(Session &session, RegisterWindow &window);
 CommandAction Registers_PrepareShow(const CommandArguments &arguments, std::string *error);
 CommandAction Registers_PrepareSet(const CommandArguments &arguments, std::string *error);
 
+// source_support.cpp
+#include <cstdint>
+// False with a reason when text is an address that is not a code address; names and lines
+// are resolved when the command runs, against the symbols loaded by then.
+bool Commands_CheckLocation(const std::string &text, std::string *error);
+// Resolves a location, says where a line without code moved to; false, said on stderr.
+bool Commands_Location(Session &session, const char *word, const std::string &text,
+                       uint16_t *address);
+// With symbols: where the program stopped (header: with its frame line), as gdb says it.
+void Commands_ShowStop(Session &session, uint16_t pc, bool header);
+
 // breakpoint_commands.cpp
 CommandAction Breakpoints_PrepareBreak(const CommandArguments &arguments, std::string *error);
 CommandAction Breakpoints_PrepareDelete(const CommandArguments &arguments, std::string *error);
 CommandAction Breakpoints_PrepareList(const CommandArguments &arguments, std::string *error);
 
 // execution_commands.cpp
+CommandAction Execution_PrepareStepInstruction(const CommandArguments &arguments,
+                                               std::string *error);
 CommandAction Execution_PrepareStep(const CommandArguments &arguments, std::string *error);
+CommandAction Execution_PrepareNext(const CommandArguments &arguments, std::string *error);
+CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::string *error);
 CommandAction Execution_PrepareGo(const CommandArguments &arguments, std::string *error);
 CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::string *error);
 
@@ -38,6 +53,18 @@ CommandAction Script_PrepareSource(const CommandArguments &arguments, std::strin
 
 // port_commands.cpp
 CommandAction Ports_PrepareList(const CommandArguments &arguments, std::string *error);
+
+// data_commands.cpp
+CommandAction Data_PreparePrint(const CommandArguments &arguments, std::string *error);
+CommandAction Data_PreparePrintHex(const CommandArguments &arguments, std::string *error);
+CommandAction Data_PrepareSet(const CommandArguments &arguments, std::string *error);
+CommandAction Data_PrepareInfo(const CommandArguments &arguments, std::string *error);
+
+// source_commands.cpp
+CommandAction Source_PrepareSymbols(const CommandArguments &arguments, std::string *error);
+CommandAction Source_PrepareList(const CommandArguments &arguments, std::string *error);
+CommandAction Source_PrepareDisassemble(const CommandArguments &arguments, std::string *error);
+CommandAction Source_PrepareWhere(const CommandArguments &arguments, std::string *error);
 
 // flash_commands.cpp
 CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error);

@@ -1,14 +1,21 @@
-// step, go and stop: the target run through the driver, the changed registers shown after.
+// stepi, step, next, finish, go, until and stop: the target run through the driver, by
+// instructions or by C lines; then where it stopped.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
 #include "host/interrupt.h"
 #include "host/register_window.h"
 #include "host/session.h"
+#include "host/source/location.h"
+#include "host/source/stepping.h"
 
 #include <cstdio>
 #include <limits>
 
 namespace {
+
+std::string functionAt(Session &session, uint32_t pc) {
+    return Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF)).Function;
+}
 
 // Steps or runs the target, then shows where it stopped and what changed on the way.
 bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count,
@@ -20,6 +27,7 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     // Drawn once before the run, so that the window marks what the run changed.
     if (!Commands_Redraw(session, window))
         return false;
+    const std::string before = functionAt(session, session.Host().CurrentPC());
     std::string announcement;
     if (code == GoStep_GoUntil)
         announcement = "running until " +
@@ -35,43 +43,137 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
         std::printf("stopped\n");
     if (!Commands_Redraw(session, window))
         return false;
-    std::printf("PC: 0x%04X\n", static_cast<unsigned>(session.Host().CurrentPC() & 0xFFFF));
+    const uint32_t pc = session.Host().CurrentPC();
+    std::printf("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
     for (const RegViewItem *item : window.Items())
         if (item->Changed)
             std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+    Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
+                      code != GoStep_Step || functionAt(session, pc) != before);
+    return true;
+}
+
+bool takeCount(const CommandArguments &arguments, int64_t *count, std::string *error) {
+    *count = 1;
+    if (arguments.Values.size() > 1) {
+        *error = "takes [N]";
+        return false;
+    }
+    if (arguments.Values.size() == 1 &&
+        !Argument_Number(arguments.Values[0], 1, std::numeric_limits<int32_t>::max(), count)) {
+        *error = "bad count '" + arguments.Values[0] + "' (1 or more)";
+        return false;
+    }
+    return true;
+}
+
+// Reports the end of a source-level run; false when it failed.
+bool showEnd(Session &session, RunEnd end, const std::string &before) {
+    if (end == RunEnd::Failed)
+        return false;
+    const uint32_t pc = session.Host().CurrentPC();
+    if (end == RunEnd::Elsewhere) {
+        // A breakpoint on the way, as gdb names it; else a stop request.
+        BreakpointList &breakpoints = session.Host().Breakpoints();
+        const HostBreakpoint *hit =
+            breakpoints.Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
+        if (hit)
+            std::printf("Breakpoint %d, ", breakpoints.NumberOf(*hit));
+        else
+            std::printf("stopped\n");
+    }
+    Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
+                      end == RunEnd::Elsewhere || functionAt(session, pc) != before);
+    return true;
+}
+
+bool stepLines(Session &session, const char *word, bool into, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string before = functionAt(session, session.Host().CurrentPC());
+        const RunEnd end = Stepping_Line(session, into);
+        if (end == RunEnd::NoLine) {
+            if (session.FirstLinelessStep())
+                std::fprintf(stderr,
+                             "qbhost: %s: no line record at the PC: stepping by instructions\n",
+                             word);
+            if (!runTarget(session, word, GoStep_Step, 1, 0))
+                return false;
+            continue;
+        }
+        if (!showEnd(session, end, before))
+            return false;
+        if (end != RunEnd::Done)
+            break;
+    }
     return true;
 }
 
 } // namespace
 
+CommandAction Execution_PrepareStepInstruction(const CommandArguments &arguments,
+                                               std::string *error) {
+    int64_t count = 1;
+    if (!takeCount(arguments, &count, error))
+        return {};
+    return [count](Session &session) {
+        return runTarget(session, "stepi", GoStep_Step, static_cast<uint32_t>(count), 0);
+    };
+}
+
 CommandAction Execution_PrepareStep(const CommandArguments &arguments, std::string *error) {
     int64_t count = 1;
-    if (arguments.Values.size() > 1) {
-        *error = "takes [N]";
+    if (!takeCount(arguments, &count, error))
         return {};
-    }
-    if (arguments.Values.size() == 1 &&
-        !Argument_Number(arguments.Values[0], 1, std::numeric_limits<int32_t>::max(), &count)) {
-        *error = "bad count '" + arguments.Values[0] + "' (1 or more)";
-        return {};
-    }
     return [count](Session &session) {
-        return runTarget(session, "step", GoStep_Step, static_cast<uint32_t>(count), 0);
+        return stepLines(session, "step", true, static_cast<uint32_t>(count));
+    };
+}
+
+CommandAction Execution_PrepareNext(const CommandArguments &arguments, std::string *error) {
+    int64_t count = 1;
+    if (!takeCount(arguments, &count, error))
+        return {};
+    return [count](Session &session) {
+        return stepLines(session, "next", false, static_cast<uint32_t>(count));
+    };
+}
+
+CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::string *error) {
+    if (!arguments.Values.empty()) {
+        *error = "takes no arguments";
+        return {};
+    }
+    return [](Session &session) {
+        const uint32_t pc = session.Host().CurrentPC();
+        const PlaceDescription place =
+            Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF));
+        std::printf("Run till exit from #0  %s\n",
+                    Location_Text(place, static_cast<uint16_t>(pc & 0xFFFF)).c_str());
+        const RunEnd end = Stepping_Finish(session);
+        if (end == RunEnd::NoLine) {
+            std::fprintf(stderr, "qbhost: finish: no caller found on the stack\n");
+            return false;
+        }
+        // The caller's frame is always a new one, even in a recursive function.
+        return showEnd(session, end, {});
     };
 }
 
 CommandAction Execution_PrepareGo(const CommandArguments &arguments, std::string *error) {
     if (arguments.Values.size() > 1) {
-        *error = "takes [ADDR]";
+        *error = "takes [LOCATION]";
         return {};
     }
     if (arguments.Values.empty())
         return [](Session &session) { return runTarget(session, "go", GoStep_Go, 0, 0); };
-    TargetAddress address{};
-    if (!Argument_CodeAddress(arguments.Values[0], &address, error))
+    const std::string location = arguments.Values[0];
+    if (!Commands_CheckLocation(location, error))
         return {};
-    return [address](Session &session) {
-        return runTarget(session, "go", GoStep_GoUntil, 0, address.Tagged());
+    return [location](Session &session) {
+        uint16_t address = 0;
+        return Commands_Location(session, "go", location, &address) &&
+               runTarget(session, "go", GoStep_GoUntil, 0,
+                         TargetAddress{&Space_Code, address}.Tagged());
     };
 }
 

@@ -86,9 +86,17 @@ bool download(Session &session, const char *word, const std::string &file, int32
     const uint32_t erased = driver.AG_Init(AgInit_FlashErase, nullptr);
     const uint32_t programmed = erased == 0 ? driver.AG_Init(AgInit_FlashDownload, nullptr) : 1;
     session.End();
-    if (erased != 0 || programmed != 0)
+    if (erased != 0 || programmed != 0) {
         std::fprintf(stderr, "qbhost: %s: the download of %s failed\n", word, file.c_str());
-    return erased == 0 && programmed == 0;
+        return false;
+    }
+    return true;
+}
+
+// The records of what is now on the chip, for the commands that follow: FILE.cdb beside it.
+bool loadSymbolsBeside(Session &session, const std::string &file) {
+    const std::string cdb = fs::path(file).replace_extension(".cdb").string();
+    return !fs::exists(cdb) || session.LoadSymbols(cdb, file);
 }
 
 // One HEX file, read and checked before the session reaches the probe: the erase comes
@@ -108,7 +116,10 @@ CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::stri
     std::string file;
     if (!takeHexFile(arguments, &file, error))
         return {};
-    return [file](Session &session) { return download(session, "flash", file, UseSessionOptions); };
+    return [file](Session &session) {
+        return download(session, "flash", file, UseSessionOptions) &&
+               loadSymbolsBeside(session, file);
+    };
 }
 
 CommandAction Flash_PrepareVerify(const CommandArguments &arguments, std::string *error) {

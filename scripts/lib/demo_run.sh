@@ -17,14 +17,15 @@ check() { # DESCRIPTION FILE PATTERN: one line of FILE matches PATTERN (extended
   if grep -qE -- "$3" "$2"; then echo "   ok: $1"; else echo "   NOT SHOWN: $1"; failures=$((failures + 1)); fi
 }
 
-say "SDCC builds the demo firmware"
+say "SDCC builds the demo firmware, with its debug records (--debug)"
 cp "$root/examples/demo/firmware.c" "$work/"
-sdcc_build "$work/firmware.c" "$work" || exit 1
-symbol() { sdcc_symbol "$work/firmware.map" "$1" || exit 1; }
-tick=$(symbol tick) add=$(symbol add)
-greeting=$(awk '$3 == "_greeting" { print substr($2, 5); exit }' "$work/firmware.map")
-echo "   firmware.hex: $(grep -c '^:' "$work/firmware.hex") records; from firmware.map:" \
-  "tick() at C:0x$tick, add() at C:0x$add, greeting at X:0x$greeting"
+command -v sdcc >/dev/null || { echo "sdcc is missing (scripts/bootstrap installs it)" >&2; exit 1; }
+(cd "$work" && sdcc -mmcs51 --debug -o firmware.hex firmware.c >/dev/null) || exit 1
+line_of() { grep -n -m1 -F -- "$1" "$work/firmware.c" | cut -d: -f1; }
+tick_line=$(line_of "counter++;") add_line=$(line_of "total = add(total, counter);")
+call_line=$(line_of "        tick();")
+echo "   firmware.hex: $(grep -c '^:' "$work/firmware.hex") records; firmware.cdb and" \
+  "firmware.map: what qbhost needs to debug by function, line and variable"
 
 say "qbsim: a probe with an erased chip, pacing its line at 115200 baud like a real one"
 qbsim_start "$qbsim" "$work" --baud 115200 --start reset --clock 11059200 --uart "$work/uart" ||
@@ -57,19 +58,24 @@ check "the greeting, at 9600 baud" "$work/uart.out" '^Hello, QB73K302$'
 
 # One debug session; --echo marks where each command's lines begin.
 session=(
-  "break C:0x$tick|a breakpoint on tick(), found in the firmware's map file|^breakpoint at C:0x$tick\$"
-  "go|the program runs and stops at tick()|^PC: 0x$tick\$"
-  "regs|the register window as the IDE draws it|^PC  \\\$   C:0x$tick\$"
-  "step 2|two instructions further, with the registers that changed|^PC: 0x"
+  "reset|the program started again from its first instruction|^command: U \\\$"
+  "break tick --count 3|a breakpoint on tick(), by name, stopping at its third call|^breakpoint 1 at C:0x[0-9A-F]{4}  tick \\(\\) at firmware.c:$tick_line\$"
+  "go|the program runs and stops in tick(), told by function, file and line|^tick \\(\\) at firmware.c:$tick_line\$"
+  "print counter|tick() ran twice before: the counter it keeps|^\\\$1 = 2\$"
+  "print total|and the running total, 1 + 2|^\\\$2 = 3\$"
+  "next|one C line further|^$add_line	"
+  "where|the call stack: tick() called from main()|^#1  0x[0-9a-f]{4} in main \\(\\) at firmware.c:$call_line\$"
+  "regs|the register window as the IDE draws it|^PC  \\\$   C:0x"
+  "stepi 2|two instructions further, with the registers that changed|^PC: 0x"
   "reg a 0x5A|the accumulator edited in place|^a +0x5a\$"
-  "read X:0x$greeting 16|the greeting the program left in external data|48 65 6C 6C 6F 2C 20 51 42 37 33 4B 33 30 32 00"
-  "delete C:0x$tick|the breakpoint removed|^breakpoint at C:0x$tick deleted\$"
-  "go C:0x$add|a go until add(): the program runs on and stops there|^PC: 0x$add\$"
+  "print greeting|the greeting the program left in external data: the codes of Hello, QB73K302|^\\\$3 = \\{72, 101, 108, 108, 111, 44, 32, 81, 66, 55, 51, 75, 51, 48, 50, 0\\}\$"
+  "delete 1|the breakpoint removed|^breakpoint 1 at C:0x[0-9A-F]{4} deleted\$"
+  "go add|a go until add(): the program runs on and stops there|in add \\(\\)\$"
   "reset|the target reset, held before its first instruction|^command: U \\\$"
   "connect|the probe's status says so|RESET=1"
 )
 for entry in "${session[@]}"; do echo "${entry%%|*}"; done >"$work/session.in"
-qbhost_native "$qbhost" --echo - <"$work/session.in" >"$work/session.out" 2>&1
+qbhost_native "$qbhost" --symbols firmware.cdb --echo - <"$work/session.in" >"$work/session.out" 2>&1
 status=$?
 say "qbhost - : one debug session, commands from standard input"
 for entry in "${session[@]}"; do

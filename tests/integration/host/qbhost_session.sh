@@ -41,6 +41,14 @@ build_ticker() {
     fail "ticker.map lacks a symbol"
 }
 
+# Builds stepper.c with its debug records (stepper.cdb, .map, .hex) beside its source.
+build_stepper() {
+  cp "$here/stepper.c" "$work/" &&
+    (cd "$work" && sdcc -mmcs51 --debug -o stepper.hex stepper.c >/dev/null) ||
+    fail "cannot build stepper.c"
+}
+line_of() { grep -n -m1 -F -- "$1" "$here/stepper.c" | cut -d: -f1; }
+
 # wait_for FILE PATTERN: bounded wait for a line of qbhost's output.
 wait_for() {
   local _
@@ -98,14 +106,14 @@ breakpoints)
   start_sim --start halted
   run_host 1 --keep-going break 0x10 break C:0x20 --count 3 --command "echo hi" break 0x30 breaks \
     delete 0x10 break 0x30 breaks delete C:0x40
-  has out "breakpoint at C:0x0010"
-  has out "breakpoint at C:0x0020"
+  has out "breakpoint 1 at C:0x0010"
+  has out "breakpoint 2 at C:0x0020"
   has err "[QB73K302] The Break Point should less than 2 points"
   has err "qbhost: break: the driver refused the breakpoint at C:0x0030"
-  has out "breakpoint at C:0x0010 deleted"
-  has out "breakpoint at C:0x0030"
-  has out "C:0x0020  enabled  count 3  command \"echo hi\""
-  has out "C:0x0030  enabled  count 1"
+  has out "breakpoint 1 at C:0x0010 deleted"
+  has out "breakpoint 4 at C:0x0030"
+  has out "2  C:0x0020  enabled  count 3  command \"echo hi\""
+  has out "4  C:0x0030  enabled  count 1"
   has err "qbhost: delete: no breakpoint at C:0x0040"
   run_host 1 break 0x10 break 0x10
   has err "qbhost: break: a breakpoint is already set at C:0x0010"
@@ -126,10 +134,10 @@ breaks
 IN
   run_input 1 --keep-going
   has out "X:0x0100  C3 5A"
-  has out "C:0x0010  enabled  count 1  command \"echo   hi\""
+  has out "1  C:0x0010  enabled  count 1  command \"echo   hi\""
   has err "qbhost: read: address 'Y:0' needs its space: C:, X:, D: or I:"
   has err "qbhost: unterminated double quote"
-  [ "$(grep -c '^C:0x0010 ' "$work/out")" = 2 ] || fail "the session did not go on"
+  [ "$(grep -c '^1  C:0x0010 ' "$work/out")" = 2 ] || fail "the session did not go on"
   ;;
 silent-probe)
   # The probe stops answering after the connect: nothing unreceived is shown.
@@ -144,7 +152,7 @@ execution)
   # A pass count, a breakpoint command shown and run past, a step, a go until an address.
   build_ticker
   start_sim --hex "$work/ticker.hex" --start reset
-  run_host 0 break C:0x$tick --count 2 go read D:0x40 regs step \
+  run_host 0 break C:0x$tick --count 2 go read D:0x40 regs stepi \
     break 0x$main --command "echo loop" go C:0x$tick read D:0x40 breaks
   [ "$(grep -c "^PC: 0x$tick\$" "$work/out")" = 2 ] || fail "expected two stops at tick"
   has out "D:0x40  01"
@@ -156,7 +164,120 @@ execution)
   # After the step: a PC off tick, and the window's changes with it.
   sed -n '/^cy /,$p' "$work/out" | grep -m1 '^PC: ' | grep -vq "^PC: 0x$tick\$" ||
     fail "the step did not move the PC"
-  has out "C:0x$tick  enabled  count 1"
+  has out "1  C:0x$tick  enabled  count 1"
+  # Without line records step and next go by instructions, and say so once.
+  qbsim_stop
+  start_sim --hex "$work/ticker.hex" --start reset
+  run_host 0 step next step
+  [ "$(grep -c '^PC: 0x' "$work/out")" = 3 ] || fail "expected three instruction steps"
+  [ "$(cat "$work/err")" = "qbhost: step: no line record at the PC: stepping by instructions" ] ||
+    fail "the note is not said once"
+  ;;
+source)
+  # Breakpoints by function and line, stops told as gdb tells them, values after N hits.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  outer_line=$(line_of "hits = middle(hits);")
+  run_host 0 --symbols "$work/stepper.cdb" break outer --count 3 go print hits print/x hits \
+    print last print levels print \$sp break stepper.c:$((outer_line + 1)) breaks go print last.low \
+    regs print \$sp print/x ACC print/x DPL print/x PSW
+  grep -qE '^breakpoint 1 at C:0x[0-9A-F]{4}  outer \(\) at stepper.c:'"$outer_line"'$' "$work/out" ||
+    fail "no numbered breakpoint in outer"
+  has out "outer () at stepper.c:$outer_line"
+  has out "$outer_line	    hits = middle(hits);"
+  has out "\$1 = 2"
+  has out "\$2 = 0x2"
+  has out "\$3 = {low = 4, high = 2}"
+  has out "\$4 = {0, -1, -2}"
+  has out "\$6 = 4"
+  # The halted program's SP, ACC, DPL and PSW, as the register window shows them: the monitor
+  # holds the program's copies on its stack, six bytes of it.
+  regs_value() { sed -n "s/^$1 \+0x//p" "$work/out" | tail -1; }
+  has out "\$7 = $(( 0x$(regs_value sp) - 6 ))"
+  has out "\$8 = $(printf '0x%x' "0x$(regs_value a)")"
+  has out "\$9 = $(printf '0x%x' $(( 0x$(regs_value dptr) & 0xFF )))"
+  has out "\$10 = $(printf '0x%x' "0x$(regs_value psw)")"
+  ;;
+stepping)
+  # step into middle and leaf, where three calls deep, finish out, next over a call.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  outer_line=$(line_of "hits = middle(hits);") middle_line=$(line_of "kept = leaf(v);")
+  leaf_line=$(line_of "unsigned char leaf(") main_line=$(line_of "        outer();")
+  run_host 0 --symbols "$work/stepper.cdb" break outer go delete 1 step step where finish \
+    next next
+  # Each stop's first line, in order: what each command printed about where it stopped.
+  grep -E '^(#|[0-9a-z_]+ \(\)|0x[0-9a-f]{4} in|[0-9]+	)' "$work/out" >"$work/stops"
+  diff -u - <(sed 's/0x[0-9a-f]\{4\} in/ADDR in/' "$work/stops") <<STOPS || fail "unexpected stops"
+outer () at stepper.c:$outer_line
+$outer_line	    hits = middle(hits);
+middle () at stepper.c:$middle_line
+$middle_line	    unsigned char kept = leaf(v);
+leaf () at stepper.c:$leaf_line
+$leaf_line	unsigned char leaf(unsigned char v) { return v + step_size; }
+#0  leaf () at stepper.c:$leaf_line
+#1  ADDR in middle () at stepper.c:$middle_line
+#2  ADDR in outer () at stepper.c:$outer_line
+#3  ADDR in main () at stepper.c:$main_line
+middle () at stepper.c:$((middle_line + 2))
+$((middle_line + 2))	}
+outer () at stepper.c:$((outer_line + 1))
+$((outer_line + 1))	    last.low = hits * 2;
+$((outer_line + 2))	    last.high = hits;
+STOPS
+  has out "Run till exit from #0  leaf () at stepper.c:$leaf_line"
+  # A breakpoint inside the call that next runs over ends the next there.
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break outer break leaf go next
+  has out "Breakpoint 2, leaf () at stepper.c:$leaf_line"
+  ;;
+recursion)
+  # next over a recursive call and finish from a recursive frame stop in their own frame:
+  # the deeper call comes back to the same address first.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  call_line=$(line_of "return depth(n - 1) + 1;")
+  run_host 0 --symbols "$work/stepper.cdb" break depth go delete 1 next next next where
+  has out "$((call_line + 1))	}"
+  [ "$(grep -c '^#[0-9]  ' "$work/out")" = 3 ] || fail "next stopped in a deeper frame"
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break depth --count 2 go delete 1 finish where
+  has out "Run till exit from #0  depth () at stepper.c:$((call_line - 2))"
+  grep -qE "^0x[0-9a-f]{4} in depth \(\) at stepper.c:$call_line\$" "$work/out" ||
+    fail "finish did not stop in the caller's line"
+  [ "$(grep -c '^#[0-9]  ' "$work/out")" = 3 ] || fail "finish stopped in a deeper frame"
+  ;;
+handler)
+  # where from an interrupt handler; set var changes what the program computes; disas of a
+  # function the listing knows.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break timer0 go where stepi 3 regs print/x PSW \
+    delete timer0 break outer go print hits set var step_size = 5 go print hits print/x \$r7 \
+    disas leaf 4
+  has out "#0  timer0 () at stepper.c:$(line_of "void timer0(void)")"
+  has out "#1  <interrupt 1>"
+  grep -qE '^#2  0x[0-9a-f]{4} in (main|outer|middle|leaf|depth) \(\) at stepper.c:[0-9]+$' \
+    "$work/out" || fail "no interrupted frame"
+  tail_frame=$(grep '^#' "$work/out" | tail -1)
+  [[ $tail_frame == *" in main () at stepper.c:"* ]] || fail "the walk did not end at main"
+  # Past its prologue the handler works in bank 1: the program's PSW, which the monitor keeps
+  # on the stack, says so (the monitor's own PSW selects bank 0).
+  psw=$(grep -B30 '^\$1 = ' "$work/out" | sed -n 's/^psw \+//p' | tail -1)
+  [ $(( psw & 0x18 )) = 8 ] || fail "the handler's PSW $psw does not select bank 1"
+  has out "\$1 = $(printf '0x%x' "$psw")"
+  before=$(sed -n 's/^\$2 = //p' "$work/out") after=$(sed -n 's/^\$3 = //p' "$work/out")
+  [ "$after" = $((before + 5)) ] || fail "hits went from '$before' to '$after', not by 5"
+  grep -qE '^\$4 = 0x[0-9a-f]{2}$' "$work/out" || fail "no register value"
+  # SDCC's own listing of leaf, instruction by instruction.
+  diff -u - <(grep -A3 '<leaf>:' "$work/out" | cut -f2) <<'LEAF' || fail "unexpected disassembly"
+mov r7,DPL
+mov dptr,#0x0004
+movx a,@dptr
+add a,r7
+LEAF
   ;;
 interrupt)
   # Ctrl-C stops a free run and the session goes on; the next one ends qbhost, link released.
@@ -303,7 +424,7 @@ timeout)
   has err "qbhost: go: stopped after the 2 s time-out"
   lacks out "D:0x81"
   ;;
-source)
+source-file)
   start_sim
   printf '# a comment\n\nread D:0x81\nsource %s\n' "$work/inner" >"$work/outer"
   printf 'read I:0x10 2\n' >"$work/inner"
@@ -328,9 +449,24 @@ help)
   grep -qE '^  read ADDR \[COUNT\] +read COUNT bytes' "$work/out" || fail "help lacks read"
   grep -qF 'D:0x82, D:0x83, D:0xD0 and I:0x00' "$work/out" || fail "help lacks the live registers"
   lacks out "connecting"
+  for command in "symbols FILE.cdb" "stepi \[N\]" "step \[N\]" "next \[N\]" "finish" \
+    "print EXPR" "set var NAME = VALUE" "where" "disas \[LOCATION \[COUNT\]\]" "list \[LOCATION\]" \
+    "info WHAT" "until LOCATION"; do
+    grep -qE "^  $command +[A-Za-z(]" "$work/out" || fail "help lacks $command"
+  done
   run_host 0 --help
   grep -q '^usage: qbhost ' "$work/out" || fail "no usage on --help"
-  grep -qE '^  break ADDR \[--count N\] \[--command TEXT\] ' "$work/out" || fail "usage lacks break"
+  grep -qE '^  break LOCATION \[--count N\] \[--command TEXT\] ' "$work/out" || fail "usage lacks break"
+  ;;
+symbols-errors)
+  # A missing or malformed .cdb is named with its line; the session does not start.
+  printf 'M:broken\nS:Gbad\n' >"$work/bad.cdb"
+  : >"$work/bad.map"
+  run_host 1 --symbols "$work/bad.cdb" connect
+  has err "qbhost: symbols: $work/bad.cdb:2: malformed S: record: S:Gbad"
+  lacks out "connecting"
+  run_host 1 --symbols "$work/none.cdb" connect
+  has err "qbhost: symbols: cannot open $work/none.cdb (compile and link with --debug)"
   ;;
 bad-arguments)
   # ARGUMENTS | the error line; none of these reaches the probe.
@@ -357,8 +493,13 @@ reg a|reg: takes NAME VALUE
 break X:0x10|break: address 'X:0x10' is not a code address
 break 0x10 --count 0|break: bad count '0' (1 or more)
 break 0x10 --count|break: --count needs a value
-break 0x10 0x20|break: takes one code address
-delete|delete: takes one code address
+break 0x10 0x20|break: takes one location
+delete|delete: takes one location
+print|print: takes EXPR
+set hits = 1|set: takes var NAME = VALUE
+info args|info: takes locals, functions [REGEX], variables [REGEX] or line LOCATION
+step 0|step: bad count '0' (1 or more)
+--symbols|missing symbol file
 regs 1|regs: takes no arguments
 peek XDATA 0|unknown command 'peek'
 flash app.ihx|flash: cannot open app.ihx: No such file or directory

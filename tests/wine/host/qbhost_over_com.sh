@@ -45,12 +45,12 @@ memory-and-registers)
   has out "PC  \$   C:0x0001"
   ;;
 execution)
-  # A scripted run: break, go, regs, step, go until an address.
+  # A scripted run: break, go, regs, stepi, go until an address.
   sdcc_build "$root/tests/integration/host/ticker.c" "$work" || fail "cannot build ticker.c"
   tick=$(sdcc_symbol "$work/ticker.map" tick) || fail "no tick"
   main=$(sdcc_symbol "$work/ticker.map" main) || fail "no main"
   start_sim --hex "$work/ticker.hex" --start reset
-  run_host 0 break C:0x$tick go regs step delete 0x$tick go C:0x$main read D:0x40
+  run_host 0 break C:0x$tick go regs stepi delete 0x$tick go C:0x$main read D:0x40
   has out "PC: 0x$tick"
   has out "PC  \$   C:0x$tick"
   has out "PC: 0x$main"
@@ -58,12 +58,12 @@ execution)
   has out "D:0x40  01"
   ;;
 main-job)
-  # The kit's main job: flash a firmware, then break, go, registers, step and reset.
+  # The kit's main job: flash a firmware, then break, go, registers, stepi and reset.
   sdcc_build "$root/tests/integration/host/ticker.c" "$work" || fail "cannot build ticker.c"
   tick=$(sdcc_symbol "$work/ticker.map" tick) || fail "no tick"
   size=$(stat -c %s "$work/ticker.hex")
   start_sim --start reset --flash-out "$work/flash.out"
-  run_host 0 flash ticker.hex break C:0x$tick go regs step reset connect
+  run_host 0 flash ticker.hex break C:0x$tick go regs stepi reset connect
   size=$(stat -c %s "$work/ticker.bin")
   has out "Flash Erase Done."
   has out "Flash Write Done: $size bytes programmed."

@@ -1,0 +1,170 @@
+// print, set var and info: the program's variables, registers and records by name.
+#include "host/commands/commands.h"
+#include "host/debuginfo/functions.h"
+#include "host/debuginfo/symbols.h"
+#include "host/debuginfo/types.h"
+#include "host/session.h"
+#include "host/source/evaluation.h"
+#include "host/source/location.h"
+#include "host/source/target.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string joined(const std::vector<std::string> &words, size_t first) {
+    std::string text;
+    for (size_t i = first; i < words.size(); ++i)
+        text += (text.empty() ? "" : " ") + words[i];
+    return text;
+}
+
+CommandAction preparePrint(const CommandArguments &arguments, debuginfo::Radix radix,
+                           std::string *error) {
+    const std::string expression = joined(arguments.Values, 0);
+    if (expression.empty()) {
+        *error = "takes EXPR";
+        return {};
+    }
+    return [expression, radix](Session &session) {
+        std::string text, reason;
+        if (!Evaluation_Print(session, expression, radix, &text, &reason)) {
+            if (session.Answered())
+                std::fprintf(stderr, "qbhost: print: %s\n", reason.c_str());
+            return false;
+        }
+        std::printf("$%d = %s\n", session.NextValueNumber(), text.c_str());
+        return true;
+    };
+}
+
+bool showLocals(Session &session) {
+    const Program *program = session.Symbols();
+    TargetRegisters registers;
+    if (!Target_ReadRegisters(session, &registers))
+        return false;
+    bool any = false;
+    for (const debuginfo::Symbol *symbol :
+         debuginfo::Symbols_Visible(program->Info, registers.PC)) {
+        if (symbol->Scope != debuginfo::SymbolScope::Local)
+            continue;
+        std::string text, reason;
+        any = true;
+        if (Evaluation_Print(session, symbol->Name, debuginfo::Radix::Natural, &text, &reason))
+            std::printf("%s = %s\n", symbol->Name.c_str(), text.c_str());
+        else if (!session.Answered())
+            return false;
+        else
+            std::printf("%s = <%s>\n", symbol->Name.c_str(), reason.c_str());
+    }
+    if (!any)
+        std::printf("No locals.\n");
+    return true;
+}
+
+bool showFunctions(const Program &program, const std::string &pattern) {
+    std::vector<const debuginfo::Function *> found;
+    std::string error;
+    if (!debuginfo::Functions_Matching(program.Info, pattern, &found, &error)) {
+        std::fprintf(stderr, "qbhost: info: %s\n", error.c_str());
+        return false;
+    }
+    for (const debuginfo::Function *function : found)
+        std::printf("%s  %s%s ();\n", function->Entry ? Location_Hex(*function->Entry).c_str() : "",
+                    function->Type && function->Type->Element
+                        ? (debuginfo::Types_Name(*function->Type->Element) + " ").c_str()
+                        : "",
+                    function->Name.c_str());
+    return true;
+}
+
+bool showVariables(const Program &program, const std::string &pattern) {
+    std::vector<const debuginfo::Symbol *> found;
+    std::string error;
+    if (!debuginfo::Symbols_Matching(program.Info, pattern, &found, &error)) {
+        std::fprintf(stderr, "qbhost: info: %s\n", error.c_str());
+        return false;
+    }
+    for (const debuginfo::Symbol *symbol : found)
+        std::printf("%s %s;\n", symbol->Type ? debuginfo::Types_Name(*symbol->Type).c_str() : "?",
+                    symbol->Name.c_str());
+    return true;
+}
+
+bool showLine(Session &session, const std::string &location) {
+    uint16_t address = 0;
+    if (!Commands_Location(session, "info", location, &address))
+        return false;
+    const PlaceDescription place = Location_Describe(session.Symbols(), address);
+    if (place.File.empty())
+        std::printf("No line number information available for address %s\n",
+                    Location_Hex(address).c_str());
+    else
+        std::printf("Line %d of \"%s\" starts at address %s <%s>.\n", place.Line,
+                    place.File.c_str(), Location_Hex(address).c_str(), place.Function.c_str());
+    return true;
+}
+
+} // namespace
+
+CommandAction Data_PreparePrint(const CommandArguments &arguments, std::string *error) {
+    return preparePrint(arguments, debuginfo::Radix::Natural, error);
+}
+
+CommandAction Data_PreparePrintHex(const CommandArguments &arguments, std::string *error) {
+    return preparePrint(arguments, debuginfo::Radix::Hex, error);
+}
+
+CommandAction Data_PrepareSet(const CommandArguments &arguments, std::string *error) {
+    const std::string assignment =
+        arguments.Values.empty() || arguments.Values[0] != "var" ? "" : joined(arguments.Values, 1);
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        *error = "takes var NAME = VALUE";
+        return {};
+    }
+    auto trimmed = [](std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    const std::string name = trimmed(assignment.substr(0, equals));
+    const std::string value = trimmed(assignment.substr(equals + 1));
+    return [name, value](Session &session) {
+        std::string reason;
+        if (!Evaluation_Assign(session, name, value, &reason)) {
+            if (session.Answered())
+                std::fprintf(stderr, "qbhost: set: %s\n", reason.c_str());
+            return false;
+        }
+        return true;
+    };
+}
+
+CommandAction Data_PrepareInfo(const CommandArguments &arguments, std::string *error) {
+    const std::vector<std::string> &values = arguments.Values;
+    const std::string what = values.empty() ? "" : values[0];
+    const std::string pattern = values.size() > 1 ? values[1] : "";
+    if (values.size() > 2 ||
+        (what != "locals" && what != "functions" && what != "variables" && what != "line") ||
+        (what == "locals" && values.size() > 1) || (what == "line" && values.size() != 2)) {
+        *error = "takes locals, functions [REGEX], variables [REGEX] or line LOCATION";
+        return {};
+    }
+    if (what == "line" && !Commands_CheckLocation(pattern, error))
+        return {};
+    return [what, pattern](Session &session) {
+        const Program *program = session.Symbols();
+        if (!program) {
+            std::fprintf(stderr, "qbhost: info: no symbols (symbols FILE.cdb)\n");
+            return false;
+        }
+        if (what == "locals")
+            return showLocals(session);
+        if (what == "functions")
+            return showFunctions(*program, pattern);
+        if (what == "variables")
+            return showVariables(*program, pattern);
+        return showLine(session, pattern);
+    };
+}

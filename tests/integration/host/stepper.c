@@ -1,0 +1,52 @@
+/* A target program for qbhost's source-level tests: calls three deep, a recursive function,
+   a timer interrupt, and variables of each kind the printer shows. */
+#include <8051.h>
+
+struct pair {
+    int low;
+    unsigned char high;
+};
+
+__data unsigned char hits;
+__xdata struct pair last = {0, 0};
+__idata int levels[3];
+__xdata unsigned char step_size = 1;
+volatile __data unsigned char ticks;
+__data unsigned char deepest;
+
+unsigned char leaf(unsigned char v) { return v + step_size; }
+
+unsigned char middle(unsigned char v) {
+    unsigned char kept = leaf(v);
+    return kept;
+}
+
+unsigned char depth(unsigned char n) __reentrant {
+    if (n == 0)
+        return 0;
+    return depth(n - 1) + 1;
+}
+
+void outer(void) {
+    hits = middle(hits);
+    last.low = hits * 2;
+    last.high = hits;
+    levels[hits % 3] = -hits;
+    deepest = depth(2);
+}
+
+void timer0(void) __interrupt(1) __using(1) {
+    unsigned char i;
+    for (i = 0; i < 2; i++)
+        ticks++;
+}
+
+void main(void) {
+    TMOD = 0x02;
+    TH0 = 0x00;
+    ET0 = 1;
+    EA = 1;
+    TR0 = 1;
+    while (1)
+        outer();
+}
