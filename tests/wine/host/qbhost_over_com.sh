@@ -78,7 +78,7 @@ other-chip)
   start_sim --other-chip
   run_host 1 connect
   has err "[QB73K302] Target IC is not QB73K302!"
-  has err "qbhost: connect failed"
+  has err "qbhost: connect failed: the probe on COM$com (\\\\.\\COM$com) answered, but the chip is not a QB73K302"
   ;;
 no-port)
   # COM24 is mapped to nothing: the link library reports it, as the driver loaded it.
@@ -86,7 +86,7 @@ no-port)
       >"$work/out" 2>"$work/err" )
   [ $? = 1 ] || fail "a missing port must fail the session"
   tr -d '\r' <"$work/err" | grep -q '^\[Serlink\] ' || fail "the link's message is missing"
-  has err "qbhost: connect failed"
+  has err 'qbhost: connect failed: COM24 (\\.\COM24): the device does not exist (qbhost ports lists those it can see)'
   ;;
 *)
   echo "unknown case $case"; exit 1 ;;
