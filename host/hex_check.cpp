@@ -6,11 +6,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 bool HexCheck_File(const std::string &path, std::string *error) {
+    // A device or a pipe could be read without end.
+    std::error_code status;
+    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+        *error = path + " is not a file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         *error = "cannot open " + path + ": " + std::strerror(errno);

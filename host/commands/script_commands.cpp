@@ -3,6 +3,7 @@
 #include "host/session.h"
 #include "host/words.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -35,6 +36,12 @@ CommandAction Script_PrepareSource(const CommandArguments &arguments, std::strin
         return {};
     }
     const DepthGuard guard;
+    // A device or a pipe could be read without end.
+    std::error_code status;
+    if (std::filesystem::exists(file, status) && !std::filesystem::is_regular_file(file, status)) {
+        *error = file + " is not a file";
+        return {};
+    }
     std::ifstream input(file);
     if (!input) {
         *error = "cannot open the command file " + file;

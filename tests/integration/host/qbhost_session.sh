@@ -507,6 +507,8 @@ verify|verify: takes one HEX file
 erase 1|erase: takes no arguments
 flash|flash: takes one HEX file
 flash typo.hex|flash: cannot open typo.hex: No such file or directory
+flash /dev/zero|flash: /dev/zero is not a file
+source /dev/zero|source: /dev/zero is not a file
 flash text.hex|flash: text.hex line 1: the line does not start with ':'
 flash beyond.hex|flash: beyond.hex holds 8193 bytes: more than the 8192 bytes of flash
 --port|missing port
