@@ -14,14 +14,16 @@ uint32_t mapSymbol(const Program &program, const char *name, uint32_t otherwise)
     return found == program.Info.MapSymbols.end() ? otherwise : found->second;
 }
 
-// True when the instruction that ends at returnAddress calls entry, directly or through
-// SDCC's call through DPTR.
+// True when the instruction that ends at returnAddress calls entry, directly, through
+// SDCC's call through DPTR, or through a function pointer.
 bool callsInto(const Program &program, uint16_t returnAddress, uint16_t entry) {
     const uint32_t viaDptr = mapSymbol(program, "__sdcc_call_dptr", 0x10000);
     const mcs51isa::CodeReader code = program.CodeReader();
     const mcs51isa::Instruction lcall =
         mcs51isa::Isa_Decode(static_cast<uint16_t>(returnAddress - 3), code);
-    if (lcall.Bytes[0] == Lcall && (lcall.Target() == entry || lcall.Target() == viaDptr))
+    if (lcall.Bytes[0] == Lcall &&
+        (lcall.Target() == entry || lcall.Target() == viaDptr ||
+         Frames_CallsThroughPointer(program, returnAddress, lcall.Target().value_or(0))))
         return true;
     const mcs51isa::Instruction acall =
         mcs51isa::Isa_Decode(static_cast<uint16_t>(returnAddress - 2), code);
@@ -29,6 +31,12 @@ bool callsInto(const Program &program, uint16_t returnAddress, uint16_t entry) {
 }
 
 } // namespace
+
+bool Frames_CallsThroughPointer(const Program &program, uint16_t returnAddress, uint16_t target) {
+    const debuginfo::Function *caller = debuginfo::Functions_At(program.Info, returnAddress);
+    return caller && caller->Entry != target &&
+           debuginfo::Functions_At(program.Info, target) == caller;
+}
 
 bool Frames_Walk(const Program &program, uint16_t pc, uint8_t sp, const StackReader &read,
                  std::vector<Frame> *frames) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t Lcall = 0x12, AcallMask = 0x1F, Acall = 0x11;
+constexpr uint8_t Lcall = 0x12, AcallMask = 0x1F, Acall = 0x11, Ret = 0x22;
 
 bool isCall(const mcs51isa::Instruction &instruction) {
     return instruction.Bytes[0] == Lcall || (instruction.Bytes[0] & AcallMask) == Acall;
@@ -56,11 +56,22 @@ RunEnd Stepping_Line(Session &session, bool into) {
         return RunEnd::Failed;
     if (!program || !debuginfo::Lines_At(program->Info, registers.PC))
         return RunEnd::NoLine;
+    // A call through a function pointer being stepped into: where its callee returns to.
+    std::optional<std::pair<uint16_t, uint8_t>> pointerCall;
     for (;;) {
         const mcs51isa::Instruction instruction =
             mcs51isa::Isa_Decode(registers.PC, program->CodeReader());
+        const uint16_t next = static_cast<uint16_t>(registers.PC + instruction.Length);
         bool stopped = false;
-        if (isCall(instruction)) {
+        if (into && isCall(instruction) &&
+            Frames_CallsThroughPointer(*program, next, instruction.Target().value_or(0))) {
+            // Its own code pushes the pointer and returns into the callee: stepped through.
+            pointerCall = {next, registers.SP};
+            if (!run(session, GoStep_Step, 0, &stopped, &registers))
+                return RunEnd::Failed;
+            if (stopped)
+                return RunEnd::Elsewhere;
+        } else if (isCall(instruction)) {
             const debuginfo::Function *callee =
                 debuginfo::Functions_At(program->Info, instruction.Target().value_or(0));
             if (into && callee && callee->Entry == instruction.Target() &&
@@ -73,8 +84,7 @@ RunEnd Stepping_Line(Session &session, bool into) {
                     return stopped ? RunEnd::Elsewhere : RunEnd::Done;
                 return Stepping_RunTo(session, *body, std::nullopt);
             }
-            const RunEnd end = Stepping_RunTo(
-                session, static_cast<uint16_t>(registers.PC + instruction.Length), registers.SP);
+            const RunEnd end = Stepping_RunTo(session, next, registers.SP);
             if (end != RunEnd::Done)
                 return end;
             if (!Target_ReadRegisters(session, &registers))
@@ -84,6 +94,17 @@ RunEnd Stepping_Line(Session &session, bool into) {
                 return RunEnd::Failed;
             if (stopped)
                 return RunEnd::Elsewhere;
+            // The pointer led to code without line records: run over it as over any call.
+            if (instruction.Bytes[0] == Ret && pointerCall &&
+                !debuginfo::Lines_At(program->Info, registers.PC)) {
+                const auto [returnAddress, sp] = *pointerCall;
+                pointerCall.reset();
+                const RunEnd end = Stepping_RunTo(session, returnAddress, sp);
+                if (end != RunEnd::Done)
+                    return end;
+                if (!Target_ReadRegisters(session, &registers))
+                    return RunEnd::Failed;
+            }
         }
         // A new line begins, or a loop's line begins again; code without records ends the
         // step there. Back in a caller mid-line, its line is run to its end.

@@ -249,6 +249,38 @@ recursion)
     fail "finish did not stop in the caller's line"
   [ "$(grep -c '^#[0-9]  ' "$work/out")" = 3 ] || fail "finish stopped in a deeper frame"
   ;;
+pointer)
+  # step enters a call through a function pointer; where and finish see through it.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  call_line=$(line_of "doubled = through(hits);") twice_line=$(line_of "    return v + v;")
+  run_host 0 --symbols "$work/stepper.cdb" break "stepper.c:$call_line" go delete 1 step where \
+    finish
+  has out "twice () at stepper.c:$twice_line"
+  grep -qE "^#1  0x[0-9a-f]{4} in outer \(\) at stepper.c:$call_line\$" "$work/out" ||
+    fail "where does not show the caller of a call through a pointer"
+  has out "Run till exit from #0  twice () at stepper.c:$twice_line"
+  grep -qE "^0x[0-9a-f]{4} in outer \(\) at stepper.c:$call_line\$" "$work/out" ||
+    fail "finish did not return to the pointer's caller"
+  ;;
+run-timeouts)
+  # next, finish and until that never end are stopped at the time-out, as a go is.
+  build_stepper
+  wait_line=$(line_of "    wait_while_held();")
+  while IFS='|' read -r command name; do
+    start_sim --hex "$work/stepper.hex" --start reset
+    eval "set -- $command"
+    run_host 3 --timeout 2 --symbols "$work/stepper.cdb" break "stepper.c:$wait_line" go \
+      delete 1 set var held = 1 "$@"
+    grep -q "^qbhost: $name: stopped after the 2 s time-out" "$work/err" ||
+      fail "$name was not stopped at its time-out"
+    qbsim_stop
+  done <<CASES
+next|next
+step finish|finish
+until stepper.c:$((wait_line + 1))|until
+CASES
+  ;;
 handler)
   # where from an interrupt handler; set var changes what the program computes; disas of a
   # function the listing knows.

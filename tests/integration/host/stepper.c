@@ -1,5 +1,6 @@
 /* A target program for qbhost's source-level tests: calls three deep, a recursive function,
-   a timer interrupt, and variables of each kind the printer shows. */
+   a call through a function pointer, a wait that lasts while `held` is set, a timer
+   interrupt, and variables of each kind the printer shows. */
 #include <8051.h>
 
 struct pair {
@@ -27,12 +28,27 @@ unsigned char depth(unsigned char n) __reentrant {
     return depth(n - 1) + 1;
 }
 
+unsigned char twice(unsigned char v) {
+    return v + v;
+}
+
+unsigned char (*through)(unsigned char) = twice;
+__data unsigned char doubled;
+volatile __data unsigned char held;
+
+void wait_while_held(void) {
+    while (held)
+        ;
+}
+
 void outer(void) {
     hits = middle(hits);
     last.low = hits * 2;
     last.high = hits;
     levels[hits % 3] = -hits;
     deepest = depth(2);
+    doubled = through(hits);
+    wait_while_held();
 }
 
 void timer0(void) __interrupt(1) __using(1) {
