@@ -106,7 +106,7 @@ const std::vector<CommandRow> Table = {
      Data_PrepareSet},
     {"info",
      "WHAT",
-     "locals; functions [REGEX]; variables [REGEX]; line LOCATION",
+     "locals; args; functions [REGEX]; variables [REGEX]; line LOCATION",
      {},
      true,
      Data_PrepareInfo},

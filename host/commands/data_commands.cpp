@@ -6,6 +6,7 @@
 #include "host/session.h"
 #include "host/source/evaluation.h"
 #include "host/source/location.h"
+#include "host/source/parameters.h"
 #include "host/source/target.h"
 
 #include <cstdio>
@@ -38,6 +39,18 @@ CommandAction preparePrint(const CommandArguments &arguments, debuginfo::Radix r
     };
 }
 
+// "name = value", or why there is none; false when the probe did not answer.
+bool showValue(Session &session, const std::string &name) {
+    std::string text, reason;
+    if (Evaluation_Print(session, name, debuginfo::Radix::Natural, &text, &reason))
+        std::printf("%s = %s\n", name.c_str(), text.c_str());
+    else if (!session.Answered())
+        return false;
+    else
+        std::printf("%s = <%s>\n", name.c_str(), reason.c_str());
+    return true;
+}
+
 bool showLocals(Session &session) {
     const Program *program = session.Symbols();
     TargetRegisters registers;
@@ -48,17 +61,38 @@ bool showLocals(Session &session) {
          debuginfo::Symbols_Visible(program->Info, registers.PC)) {
         if (symbol->Scope != debuginfo::SymbolScope::Local)
             continue;
-        std::string text, reason;
         any = true;
-        if (Evaluation_Print(session, symbol->Name, debuginfo::Radix::Natural, &text, &reason))
-            std::printf("%s = %s\n", symbol->Name.c_str(), text.c_str());
-        else if (!session.Answered())
+        if (!showValue(session, symbol->Name))
             return false;
-        else
-            std::printf("%s = <%s>\n", symbol->Name.c_str(), reason.c_str());
     }
     if (!any)
         std::printf("No locals.\n");
+    return true;
+}
+
+bool showArguments(Session &session) {
+    const Program *program = session.Symbols();
+    TargetRegisters registers;
+    if (!Target_ReadRegisters(session, &registers))
+        return false;
+    const debuginfo::Function *function = debuginfo::Functions_At(program->Info, registers.PC);
+    if (!function) {
+        std::printf("No symbol table info available.\n");
+        return true;
+    }
+    const std::optional<std::vector<std::string>> names = Parameters_Names(*program, *function);
+    if (!names) {
+        std::fprintf(stderr,
+                     "qbhost: info: the parameters of %s are named only in its source, which "
+                     "is not found (--source-dir DIR)\n",
+                     function->Name.c_str());
+        return false;
+    }
+    if (names->empty())
+        std::printf("No arguments.\n");
+    for (const std::string &name : *names)
+        if (!showValue(session, name))
+            return false;
     return true;
 }
 
@@ -146,9 +180,11 @@ CommandAction Data_PrepareInfo(const CommandArguments &arguments, std::string *e
     const std::string what = values.empty() ? "" : values[0];
     const std::string pattern = values.size() > 1 ? values[1] : "";
     if (values.size() > 2 ||
-        (what != "locals" && what != "functions" && what != "variables" && what != "line") ||
-        (what == "locals" && values.size() > 1) || (what == "line" && values.size() != 2)) {
-        *error = "takes locals, functions [REGEX], variables [REGEX] or line LOCATION";
+        (what != "locals" && what != "args" && what != "functions" && what != "variables" &&
+         what != "line") ||
+        ((what == "locals" || what == "args") && values.size() > 1) ||
+        (what == "line" && values.size() != 2)) {
+        *error = "takes locals, args, functions [REGEX], variables [REGEX] or line LOCATION";
         return {};
     }
     if (what == "line" && !Commands_CheckLocation(pattern, error))
@@ -161,6 +197,8 @@ CommandAction Data_PrepareInfo(const CommandArguments &arguments, std::string *e
         }
         if (what == "locals")
             return showLocals(session);
+        if (what == "args")
+            return showArguments(session);
         if (what == "functions")
             return showFunctions(*program, pattern);
         if (what == "variables")

@@ -204,8 +204,10 @@ stepping)
   start_sim --hex "$work/stepper.hex" --start reset
   outer_line=$(line_of "hits = middle(hits);") middle_line=$(line_of "kept = leaf(v);")
   leaf_line=$(line_of "unsigned char leaf(") main_line=$(line_of "        outer();")
-  run_host 0 --symbols "$work/stepper.cdb" break outer go delete 1 step step where finish \
-    next next
+  run_host 0 --symbols "$work/stepper.cdb" break outer go info args delete 1 step info args \
+    step where finish next next
+  has out "No arguments."
+  has out "v = 0"
   # Each stop's first line, in order: what each command printed about where it stopped.
   grep -E '^(#|[0-9a-z_]+ \(\)|0x[0-9a-f]{4} in|[0-9]+	)' "$work/out" >"$work/stops"
   diff -u - <(sed 's/0x[0-9a-f]\{4\} in/ADDR in/' "$work/stops") <<STOPS || fail "unexpected stops"
@@ -262,6 +264,13 @@ pointer)
   has out "Run till exit from #0  twice () at stepper.c:$twice_line"
   grep -qE "^0x[0-9a-f]{4} in outer \(\) at stepper.c:$call_line\$" "$work/out" ||
     fail "finish did not return to the pointer's caller"
+  # The parameters are named only in the source: without it info args says so.
+  mkdir "$work/elsewhere"
+  cp "$work"/stepper.{cdb,map,hex} "$work/elsewhere/"
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 1 --symbols "$work/elsewhere/stepper.cdb" break middle go info args
+  has err "qbhost: info: the parameters of middle are named only in its source, which is not found (--source-dir DIR)"
   ;;
 run-timeouts)
   # next, finish and until that never end are stopped at the time-out, as a go is.
@@ -529,7 +538,7 @@ break 0x10 0x20|break: takes one location
 delete|delete: takes one location
 print|print: takes EXPR
 set hits = 1|set: takes var NAME = VALUE
-info args|info: takes locals, functions [REGEX], variables [REGEX] or line LOCATION
+info args 1|info: takes locals, args, functions [REGEX], variables [REGEX] or line LOCATION
 step 0|step: bad count '0' (1 or more)
 --symbols|missing symbol file
 regs 1|regs: takes no arguments
