@@ -83,14 +83,19 @@ bool readSfr(Session &session, const TargetRegisters &registers, uint32_t addres
     }
 }
 
-bool writeSfr(Session &session, const TargetRegisters &registers, uint32_t address, uint8_t byte) {
+// DPL and DPH are written as the register window's DPTR: registers keeps the half that was
+// written, so that a DPTR-wide value's second byte does not undo its first.
+bool writeSfr(Session &session, TargetRegisters *registers, uint32_t address, uint8_t byte) {
+    uint16_t dptr = registers->DPTR;
     switch (address) {
     case SfrAcc:
         return Target_WriteRegister(session, "a", byte);
     case SfrDpl:
-        return Target_WriteRegister(session, "dptr", (registers.DPTR & 0xFF00) | byte);
+        dptr = static_cast<uint16_t>((dptr & 0xFF00) | byte);
+        break;
     case SfrDph:
-        return Target_WriteRegister(session, "dptr", (registers.DPTR & 0x00FF) | byte << 8);
+        dptr = static_cast<uint16_t>((dptr & 0x00FF) | byte << 8);
+        break;
     case SfrPsw:
         return Target_WriteRegister(session, "psw", byte);
     case SfrSp:
@@ -98,6 +103,10 @@ bool writeSfr(Session &session, const TargetRegisters &registers, uint32_t addre
     default:
         return memoryAccess(session, MemAcc_Write, Space_Direct, address & 0xFF, &byte, 1);
     }
+    if (!Target_WriteRegister(session, "dptr", dptr))
+        return false;
+    registers->DPTR = dptr;
+    return true;
 }
 
 } // namespace
@@ -184,11 +193,13 @@ bool Target_Write(Session &session, const TargetRegisters &registers, AddressSpa
             if (!writeInternal(session, registers, (address + i) & 0xFF, bytes[i]))
                 return false;
         return true;
-    case AddressSpace::Sfr:
+    case AddressSpace::Sfr: {
+        TargetRegisters written = registers;
         for (size_t i = 0; i < bytes.size(); ++i)
-            if (!writeSfr(session, registers, (address + i) & 0xFF, bytes[i]))
+            if (!writeSfr(session, &written, (address + i) & 0xFF, bytes[i]))
                 return false;
         return true;
+    }
     default:
         return false;
     }

@@ -297,7 +297,7 @@ handler)
   start_sim --hex "$work/stepper.hex" --start reset
   run_host 0 --symbols "$work/stepper.cdb" break timer0 go where stepi 3 regs print/x PSW \
     delete timer0 break outer go print hits set var step_size = 5 go print hits print/x \$r7 \
-    disas leaf 4
+    disas leaf 4 set var dptr_pair = 0x1234 print/x \$dptr
   has out "#0  timer0 () at stepper.c:$(line_of "void timer0(void)")"
   has out "#1  <interrupt 1>"
   grep -qE '^#2  0x[0-9a-f]{4} in (main|outer|middle|leaf|depth) \(\) at stepper.c:[0-9]+$' \
@@ -312,6 +312,8 @@ handler)
   before=$(sed -n 's/^\$2 = //p' "$work/out") after=$(sed -n 's/^\$3 = //p' "$work/out")
   [ "$after" = $((before + 5)) ] || fail "hits went from '$before' to '$after', not by 5"
   grep -qE '^\$4 = 0x[0-9a-f]{2}$' "$work/out" || fail "no register value"
+  # A two-byte SFR over DPL and DPH: both halves written.
+  has out "\$5 = 0x1234"
   # SDCC's own listing of leaf, instruction by instruction.
   diff -u - <(grep -A3 '<leaf>:' "$work/out" | cut -f2) <<'LEAF' || fail "unexpected disassembly"
 mov r7,DPL

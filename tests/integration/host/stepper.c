@@ -14,6 +14,7 @@ __idata int levels[3];
 __xdata unsigned char step_size = 1;
 volatile __data unsigned char ticks;
 __data unsigned char deepest;
+__sfr16 __at(0x8382) dptr_pair;
 
 unsigned char leaf(unsigned char v) { return v + step_size; }
 
