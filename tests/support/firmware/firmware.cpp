@@ -1,11 +1,12 @@
 #include "firmware.h"
 
+#include "host/debuginfo/map_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sys/wait.h>
 
 namespace {
@@ -35,15 +36,12 @@ uint32_t Firmware::Address(const std::string &name) const {
 }
 
 std::map<std::string, uint32_t> Firmware_ReadMap(const std::string &mapFile) {
-    static const std::regex line(R"(^(?:[A-Z]:)?\s+([0-9A-F]{8})\s+_(\w+)\s)");
-    std::map<std::string, uint32_t> symbols;
     std::ifstream in(mapFile);
-    std::string text;
-    while (std::getline(in, text)) {
-        std::smatch match;
-        if (std::regex_search(text, match, line))
-            symbols.emplace(match[2], static_cast<uint32_t>(std::stoul(match[1], nullptr, 16)));
-    }
+    // C names: the assembler's without their leading underscore.
+    std::map<std::string, uint32_t> symbols;
+    for (const auto &[name, address] : debuginfo::Map_ReadSymbols(in))
+        if (name.size() > 1 && name[0] == '_')
+            symbols.emplace(name.substr(1), address);
     return symbols;
 }
 
