@@ -21,6 +21,13 @@ class ExecutionTruth : public Execution {
         return AG_GoStep(GoStep_GoUntil, 0, &address);
     }
     uint32_t ProbePC() { return probe->Probe().core().pc(); }
+    // A new probe and no breakpoints: the next case of a table.
+    void StartAgain() {
+        probe.reset(); // its entry points go before the next one's come
+        probe = std::make_unique<ProbeLink>();
+        records.clear();
+        first = nullptr;
+    }
 };
 
 TEST_F(ExecutionTruth, GoUntilStopsThereWhateverBreakpointsStandOnTheWay) {
@@ -39,10 +46,7 @@ TEST_F(ExecutionTruth, GoUntilStopsThereWhateverBreakpointsStandOnTheWay) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        probe.reset(); // its entry points go before the next one's come
-        probe = std::make_unique<ProbeLink>();
-        records.clear();
-        first = nullptr;
+        StartAgain();
         ConnectNops(c.StandAt);
         for (const uint32_t at : c.Breakpoints)
             BreakAt(at);
@@ -120,10 +124,7 @@ TEST_F(ExecutionTruth, BreakpointsChangedWhileTheTargetRunsLeaveNoSlotBehind) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        probe.reset(); // its entry points go before the next one's come
-        probe = std::make_unique<ProbeLink>();
-        records.clear();
-        first = nullptr;
+        StartAgain();
         ConnectCounter();
         HostBreakpoint &unreached = BreakAt(0x1F00); // beyond the program
         host.OnOwnMessage = [this, &c, &unreached](uintptr_t message) {
