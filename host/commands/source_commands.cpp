@@ -2,9 +2,11 @@
 // call stack.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
+#include "host/debuginfo/functions.h"
 #include "host/debuginfo/lines.h"
 #include "host/session.h"
 #include "host/source/disassembly.h"
+#include "host/source/evaluation.h"
 #include "host/source/frames.h"
 #include "host/source/location.h"
 #include "host/source/stop_report.h"
@@ -105,8 +107,11 @@ bool where(Session &session) {
         const uint16_t lineAddress = returnAddress ? static_cast<uint16_t>(frame.PC - 1) : frame.PC;
         PlaceDescription place = Location_Describe(program, lineAddress);
         const bool bare = i == 0 && place.LineStart;
+        const debuginfo::Function *function = debuginfo::Functions_At(program->Info, lineAddress);
+        const std::string arguments =
+            function ? Evaluation_FrameArguments(session, *function, lineAddress, i == 0) : "";
         std::printf("#%zu  %s%s\n", i, bare ? "" : (Location_Hex(frame.PC) + " in ").c_str(),
-                    Location_Text(place, frame.PC).c_str());
+                    Location_Text(place, frame.PC, arguments).c_str());
     }
     return true;
 }

@@ -1,8 +1,10 @@
 #include "host/source/evaluation.h"
 
 #include "host/debuginfo/expressions.h"
+#include "host/debuginfo/symbols.h"
 #include "host/debuginfo/types.h"
 #include "host/session.h"
+#include "host/source/parameters.h"
 #include "host/source/target.h"
 
 #include <cstdio>
@@ -94,6 +96,38 @@ bool Evaluation_Print(Session &session, const std::string &expression, debuginfo
         return false;
     *text = debuginfo::Values_Format(program->Info, *result->Type, result->Bytes, radix);
     return true;
+}
+
+std::string Evaluation_FrameArguments(Session &session, const debuginfo::Function &function,
+                                      uint16_t pc, bool innermost) {
+    const Program *program = session.Symbols();
+    TargetRegisters registers;
+    const std::optional<std::vector<std::string>> names =
+        program ? Parameters_Names(*program, function) : std::nullopt;
+    if (!names || !Target_ReadRegisters(session, &registers))
+        return "";
+    std::string text;
+    for (const std::string &name : *names) {
+        std::string value, error;
+        std::string refusal;
+        const debuginfo::Symbol *symbol =
+            debuginfo::Symbols_Lookup(program->Info, name, pc, &refusal);
+        if (!symbol || symbol->Scope != debuginfo::SymbolScope::Local) {
+            value = "<not recorded>";
+        } else if (!innermost && symbol->Space == AddressSpace::Register) {
+            value = "<not saved>";
+        } else if (!innermost && symbol->Space == AddressSpace::Stack) {
+            value = "<unknown>";
+        } else if (const std::optional<debuginfo::Value> result = debuginfo::Expressions_Evaluate(
+                       program->Info, name, pc, readerOf(session, registers), &error)) {
+            value = debuginfo::Values_Format(program->Info, *result->Type, result->Bytes,
+                                             debuginfo::Radix::Natural);
+        } else {
+            value = "<unreadable>";
+        }
+        text += (text.empty() ? "" : ", ") + name + "=" + value;
+    }
+    return text;
 }
 
 bool Evaluation_Assign(Session &session, const std::string &name, const std::string &value,

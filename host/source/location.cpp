@@ -98,10 +98,11 @@ PlaceDescription Location_Describe(const Program *program, uint16_t address) {
     return place;
 }
 
-std::string Location_Text(const PlaceDescription &place, uint16_t address) {
+std::string Location_Text(const PlaceDescription &place, uint16_t address,
+                          const std::string &arguments) {
     if (place.Function.empty())
         return Location_Hex(address);
-    std::string text = place.Function + " ()";
+    std::string text = place.Function + " (" + arguments + ")";
     if (!place.File.empty())
         text += " at " + place.File + ":" + std::to_string(place.Line);
     return text;

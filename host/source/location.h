@@ -31,7 +31,9 @@ struct PlaceDescription {
 
 PlaceDescription Location_Describe(const Program *program, uint16_t address);
 
-// "tick () at fw.c:16", "tick ()" or "0x0085", as gdb names a frame's place.
-std::string Location_Text(const PlaceDescription &place, uint16_t address);
+// "tick () at fw.c:16", "tick ()" or "0x0085", as gdb names a frame's place; arguments go
+// between the parentheses.
+std::string Location_Text(const PlaceDescription &place, uint16_t address,
+                          const std::string &arguments = "");
 // "0x0085", as gdb writes code addresses.
 std::string Location_Hex(uint16_t address);

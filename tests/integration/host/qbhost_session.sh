@@ -199,13 +199,14 @@ source)
   has out "\$10 = $(printf '0x%x' "0x$(regs_value psw)")"
   ;;
 stepping)
-  # step into middle and leaf, where three calls deep, finish out, next over a call.
+  # step into middle and leaf, where three calls deep (a parameter's register reused in an
+  # outer frame; SDCC records no parameter of an overlaid leaf), finish out, next over a call.
   build_stepper
   start_sim --hex "$work/stepper.hex" --start reset
   outer_line=$(line_of "hits = middle(hits);") middle_line=$(line_of "kept = leaf(v);")
   leaf_line=$(line_of "unsigned char leaf(") main_line=$(line_of "        outer();")
   run_host 0 --symbols "$work/stepper.cdb" break outer go info args delete 1 step info args \
-    step where finish next next
+    where step where finish next next
   has out "No arguments."
   has out "v = 0"
   # Each stop's first line, in order: what each command printed about where it stopped.
@@ -215,10 +216,13 @@ outer () at stepper.c:$outer_line
 $outer_line	    hits = middle(hits);
 middle () at stepper.c:$middle_line
 $middle_line	    unsigned char kept = leaf(v);
+#0  middle (v=0) at stepper.c:$middle_line
+#1  ADDR in outer () at stepper.c:$outer_line
+#2  ADDR in main () at stepper.c:$main_line
 leaf () at stepper.c:$leaf_line
 $leaf_line	unsigned char leaf(unsigned char v) { return v + step_size; }
-#0  leaf () at stepper.c:$leaf_line
-#1  ADDR in middle () at stepper.c:$middle_line
+#0  leaf (v=<not recorded>) at stepper.c:$leaf_line
+#1  ADDR in middle (v=<not saved>) at stepper.c:$middle_line
 #2  ADDR in outer () at stepper.c:$outer_line
 #3  ADDR in main () at stepper.c:$main_line
 middle () at stepper.c:$((middle_line + 2))
@@ -300,7 +304,7 @@ handler)
     disas leaf 4 set var dptr_pair = 0x1234 print/x \$dptr
   has out "#0  timer0 () at stepper.c:$(line_of "void timer0(void)")"
   has out "#1  <interrupt 1>"
-  grep -qE '^#2  0x[0-9a-f]{4} in (main|outer|middle|leaf|depth) \(\) at stepper.c:[0-9]+$' \
+  grep -qE '^#2  0x[0-9a-f]{4} in (main|outer|middle|leaf|depth) \(.*\) at stepper.c:[0-9]+$' \
     "$work/out" || fail "no interrupted frame"
   tail_frame=$(grep '^#' "$work/out" | tail -1)
   [[ $tail_frame == *" in main () at stepper.c:"* ]] || fail "the walk did not end at main"
