@@ -158,15 +158,30 @@ enum class StepOff { Run, Stop };
 // One instruction off the breakpoint the target stands on: the probe would otherwise halt
 // where it stands, or, executing the first instruction before it compares, pass a
 // breakpoint at the next one. The address stepped to ends a go-until and is a hit of its
-// breakpoint; the address the go began at is never counted.
+// breakpoint; the address the go began at is never counted. A step that was refused, or
+// whose answer was lost, is sent again only while the PC shows the target where it began,
+// so that no instruction is stepped twice unseen.
 StepOff stepOffBreakpoint(uint32_t untilAddress, SilenceClock &silence, bool *again) {
     *again = false;
-    const AnswerWatch watch;
-    if (!Step_One() || !watch.AllAnswered())
-        return StepOff::Run; // held in reset, or unsure that it stepped: the run sorts it out
-    Target_Invalidate();
-    if (!readAnswered(silence, [] { Driver.CurrentPC = PC_Read(); }))
-        return StepOff::Stop;
+    const uint32_t start = Driver.CurrentPC;
+    uint32_t refused = 0;
+    for (;;) {
+        const AnswerWatch attempt;
+        const int stepped = Step_One();
+        const uint32_t lost = attempt.Unanswered();
+        if (lost == 0 && !stepped)
+            return StepOff::Run; // held in reset: the run starts the core
+        Target_Invalidate();
+        if (!readAnswered(silence, [] { Driver.CurrentPC = PC_Read(); }))
+            return StepOff::Stop;
+        refused += lost;
+        if (lost == 0 || !sameCode(Driver.CurrentPC, start))
+            break;
+        if (silence.Expired() || Driver.HaltFlag)
+            return StepOff::Stop;
+        waitOnePoll(silence);
+    }
+    ICE_ForgiveUnanswered(refused);
     if (reachedUntil(untilAddress))
         return StepOff::Stop;
     switch (Bp_CheckHit(Driver.CurrentPC)) {
@@ -186,6 +201,11 @@ void runInRealTime(uint32_t untilAddress) {
     while (!Driver.HaltFlag) {
         while (stepOff) {
             if (stepOffBreakpoint(untilAddress, silence, &stepOff) == StepOff::Stop)
+                return;
+            // A breakpoint that goes on, at an instruction that jumps to itself, is stepped
+            // off again and again: the host's stop must still reach the go.
+            pumpOneMessage(silence);
+            if (Driver.HaltFlag || Driver.SessionEnded)
                 return;
         }
         armUntil(untilAddress);

@@ -47,7 +47,9 @@ bool ProbeLink::sendData(const uint8_t *bytes, int length) {
 bool ProbeLink::command(uint8_t command, const uint8_t *request, int requestLength, int replyLength,
                         int copyFlag, uint8_t *replyData) {
     ProbeLink &link = *current;
-    if (link.Silent || link.Refusals > 0) {
+    if (link.RefusalsFrom == command)
+        link.RefusalsFrom = 0;
+    if (link.Silent || (link.Refusals > 0 && link.RefusalsFrom == 0)) {
         if (link.Refusals > 0)
             --link.Refusals;
         ++link.Unanswered;

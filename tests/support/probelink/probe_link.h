@@ -27,6 +27,8 @@ class ProbeLink {
     // The next that many calls are refused the way a busy link refuses them: nothing
     // reaches the probe.
     int Refusals = 0;
+    // When set, the refusals wait for the first call of this command and begin with it.
+    uint8_t RefusalsFrom = 0;
     std::vector<uint8_t> Exchanged; // command ids of the answered exchanges
     int Unanswered = 0;
 

@@ -68,6 +68,31 @@ TEST_F(ExecutionTruth, ABreakpointCountsItsHitsButNeverTheAddressTheGoBeganAt) {
     EXPECT_EQ(Sent(StepInterrupt), 3u); // off the start, then off each passed hit
 }
 
+TEST_F(ExecutionTruth, AStepOffTheLinkRefusedEndsTheGoWhereItShould) {
+    ConnectNops(1);
+    BreakAt(1);
+    BreakAt(2);
+    probe->RefusalsFrom = StepInterrupt; // the first step off, and a PC read after it
+    probe->Refusals = 2;
+    StopAfterPolls(100);
+    Go();
+    EXPECT_EQ(hostPC, 0xFF000002u);
+    EXPECT_EQ(ProbePC(), 2u);
+    EXPECT_THAT(host.Texts("output"), testing::IsEmpty());
+}
+
+TEST_F(ExecutionTruth, ABreakpointThatGoesOnAtAJumpToItselfStillHearsTheStop) {
+    ConnectCode({0x00, 0x80, 0xFE}); // NOP, then SJMP $
+    RunTo(1);
+    AG_RegAcc(Regs_CodeRead, RegId_PC, &hostPC);
+    HostBreakpoint &bp = BreakAt(1, 0xFFFFFFFF); // every hit counted and passed
+    StopAfterPolls(20);
+    Go();
+    EXPECT_EQ(hostPC, 0xFF000001u);
+    EXPECT_LT(bp.Count, 0xFFFFFFFFu);
+    EXPECT_EQ(probe->Probe().state(), probe::RunState::Halted);
+}
+
 TEST_F(ExecutionTruth, AGoRidesOutALinkThatRefusesCallsForAWhile) {
     ConnectCounter();
     Break("milestone");
