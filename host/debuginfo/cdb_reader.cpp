@@ -140,9 +140,21 @@ class Parser {
     void Finish() {
         for (const LinkerRecord &record : linkerRecords_)
             place(record);
-        for (auto &[name, type] : info_->Structs)
-            for (const Member &member : type.Members)
-                type.Size = std::max(type.Size, member.Offset + Types_Size(*member.Type, *info_));
+        // A struct's size needs those of the structs it holds, whatever their names' order:
+        // passes until none grows, at most one per level of nesting.
+        for (size_t pass = 0; pass <= info_->Structs.size(); ++pass) {
+            bool grew = false;
+            for (auto &[name, type] : info_->Structs)
+                for (const Member &member : type.Members) {
+                    const int end = member.Offset + Types_Size(*member.Type, *info_);
+                    if (end > type.Size) {
+                        type.Size = end;
+                        grew = true;
+                    }
+                }
+            if (!grew)
+                break;
+        }
     }
 
   private:
@@ -257,8 +269,8 @@ class Parser {
         std::string head, chain, tail;
         Member member;
         if (record.empty() || record[0] != '{' || close == std::string::npos ||
-            !parseNumber(record.substr(1, close - 1), 10, &offset) ||
-            record.compare(close + 1, 4, "S:S$") != 0 ||
+            !parseNumber(record.substr(1, close - 1), 10, &offset) || offset < 0 ||
+            offset > MaxObjectSize || record.compare(close + 1, 4, "S:S$") != 0 ||
             !splitAtChain(record.substr(close + 5), &head, &chain, &tail) ||
             !Types_Parse(chain, &member.Type))
             return false;

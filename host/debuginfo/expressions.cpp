@@ -192,7 +192,9 @@ class Evaluator {
             const auto target = dereference(place);
             if (!target)
                 return std::nullopt;
-            return shifted(*target, index * Types_Size(*target->Type, info_));
+            // Addresses wrap as the 8051's do; the index's sign goes with it.
+            return shifted(*target, static_cast<uint32_t>(index) *
+                                        static_cast<uint32_t>(Types_Size(*target->Type, info_)));
         }
         if (place.Type->Kind != TypeKind::Array)
             return fail("[]: not an array or a pointer in \"" + text_ + "\"");
@@ -222,8 +224,8 @@ class Evaluator {
         return result;
     }
 
-    std::optional<Place> shifted(Place place, long offset) {
-        place.Where->Address = static_cast<uint32_t>(place.Where->Address + offset);
+    std::optional<Place> shifted(Place place, uint32_t offset) {
+        place.Where->Address += offset;
         return place;
     }
 

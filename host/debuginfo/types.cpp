@@ -1,5 +1,6 @@
 #include "host/debuginfo/types.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -176,7 +177,8 @@ int Types_Size(const Type &type, const DebugInfo &info) {
         return type.PointsInto == AddressSpace::Code || type.PointsInto == AddressSpace::Xdata ? 2
                                                                                                : 1;
     case TypeKind::Array:
-        return type.Count * Types_Size(*type.Element, info);
+        return static_cast<int>(std::min<long long>(
+            static_cast<long long>(type.Count) * Types_Size(*type.Element, info), MaxObjectSize));
     case TypeKind::Struct: {
         const auto found = info.Structs.find(type.StructName);
         return found == info.Structs.end() ? 0 : found->second.Size;

@@ -12,7 +12,10 @@ namespace debuginfo {
 // kinds the reader does not know become TypeKind::Unknown.
 bool Types_Parse(const std::string &chain, TypeRef *type);
 
-// Bytes the type takes in memory; structs are looked up in info.
+// No object of the 8051's 64 KB spaces is larger: records that say so are malformed.
+constexpr int MaxObjectSize = 0x10000;
+
+// Bytes the type takes in memory, at most MaxObjectSize; structs are looked up in info.
 int Types_Size(const Type &type, const DebugInfo &info);
 
 // "unsigned char", "struct point", "unsigned char __xdata *", "int [4]".

@@ -85,6 +85,8 @@ TEST_F(StoppedProgram, PointersAndAddresses) {
     const std::string origin = Hex4(MapAddress("_origin"));
     EXPECT_EQ(Print("cursor"), "(unsigned char __xdata *) " + origin);
     EXPECT_EQ(Print("*cursor"), "1");
+    // Pointer arithmetic wraps as addresses do, however large the index.
+    EXPECT_EQ(Print("cursor[0x7fffffffffffffff]"), Print("cursor[-1]"));
     EXPECT_EQ(Print("&origin"), "(struct point __xdata *) " + origin);
     EXPECT_EQ(Print("*&origin"), "{x = 1, y = -2, tag = 305419896}");
     EXPECT_EQ(Print("(&origin)->y"), "error: expected a variable name in \"(&origin)->y\"");

@@ -44,8 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"LinkerAddressNotHex", "L:G$counter$0_0$0:zz", "prog.cdb:2: malformed L:"},
         BrokenCase{"LineWithoutNumber", "L:C$main.c$x$1_0$1:10", "prog.cdb:2: malformed L:"},
         BrokenCase{"StructMemberBroken", "T:Fmain$p[({0}S:S$x$0_0$0({2}SI:S),Z,0,0)({2}junk)]",
+                   "prog.cdb:2: malformed T:"},
+        BrokenCase{"StructMemberBeforeItsStruct", "T:Fmain$p[({-2}S:S$x$0_0$0({2}SI:S),Z,0,0)]",
                    "prog.cdb:2: malformed T:"}),
     [](const testing::TestParamInfo<BrokenCase> &info) { return info.param.Name; });
+
+TEST(ReaderFragments, AStructHoldingAStructNamedLaterHasItsWholeSize) {
+    std::istringstream in("M:main\n"
+                          "T:Fmain$box[({0}S:S$tag$0_0$0({1}SC:U),Z,0,0)"
+                          "({1}S:S$corners$0_0$0({8}DA2d,STpoint:S),Z,0,0)]\n"
+                          "T:Fmain$point[({0}S:S$x$0_0$0({2}SI:S),Z,0,0)"
+                          "({2}S:S$y$0_0$0({2}SI:S),Z,0,0)]\n"
+                          "T:Fmain$crate[({0}S:S$inner$0_0$0({9}STbox:S),Z,0,0)]\n");
+    DebugInfo info;
+    std::string error;
+    ASSERT_TRUE(Cdb_Parse(in, "prog.cdb", &info, &error)) << error;
+    EXPECT_EQ(info.Structs.at("point").Size, 4);
+    EXPECT_EQ(info.Structs.at("box").Size, 9);
+    EXPECT_EQ(info.Structs.at("crate").Size, 9);
+}
 
 TEST(ReaderFragments, UnknownRecordsAreSkipped) {
     std::istringstream in("M:main\n"

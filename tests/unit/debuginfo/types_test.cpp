@@ -40,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"IdataPointer", "{1}DI,SL:U", "unsigned long __idata *", 1},
         ChainCase{"GenericPointer", "{3}DG,SV:S", "void *", 3},
         ChainCase{"PointerToPointer", "{2}DX,DD,SC:U", "unsigned char __data * __xdata *", 2},
-        ChainCase{"Function", "{2}DF,SI:S", "int ()", 2}),
+        ChainCase{"Function", "{2}DF,SI:S", "int ()", 2},
+        // Only a malformed record is larger than a 64 KB space: capped there.
+        ChainCase{"ArrayBeyondAnySpace", "{1}DA65535d,DA65535d,SL:S", "long [65535][65535]",
+                  MaxObjectSize}),
     [](const testing::TestParamInfo<ChainCase> &info) { return info.param.Name; });
 
 TEST(TypeChain, MalformedChainsAreRefused) {
