@@ -44,6 +44,8 @@ class HostSide {
     // Ctrl-C and TimedOut says so until the next go.
     void SetRunTimeout(uint32_t seconds) { runTimeout_ = seconds; }
     bool TimedOut() const { return timedOut_; }
+    // A command that does not run the target must not report the last go's time-out.
+    void ForgetTimeOut() { timedOut_ = false; }
 
     // Set once the driver reported a probe that did not answer; its report is not printed.
     bool ProbeSilent() const { return probeSilent_; }

@@ -55,6 +55,7 @@ bool Session::Run(const PreparedCommand &command) {
         broken_ = true;
         return false;
     }
+    host_.ForgetTimeOut();
     bool succeeded = command.Action(*this);
     std::fflush(stdout);
     if (host_.TimedOut()) {

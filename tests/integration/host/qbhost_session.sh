@@ -470,6 +470,10 @@ timeout)
   grep -qE '^PC: 0x[0-9A-F]{4}$' "$work/out" || fail "no PC after the time-out"
   has err "qbhost: go: stopped after the 2 s time-out"
   lacks out "D:0x81"
+  # Going on after it, the next command is not blamed for the go's time-out.
+  run_host 3 --timeout 2 --keep-going go read D:0x81
+  grep -q '^D:0x81 ' "$work/out" || fail "the read after the time-out did not run"
+  lacks err "qbhost: read: stopped"
   ;;
 source-file)
   start_sim
