@@ -3,21 +3,17 @@
 #include "driver/flash/flash_image.h"
 #include "driver/flash/hex_file.h"
 #include "driver/flash/hex_image.h"
+#include "host/plain_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 bool HexCheck_File(const std::string &path, std::string *error) {
-    // A device or a pipe could be read without end.
-    std::error_code status;
-    if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-        *error = path + " is not a file";
+    if (!PlainFile_Check(path, error))
         return false;
-    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         *error = "cannot open " + path + ": " + std::strerror(errno);

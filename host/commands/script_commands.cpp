@@ -1,9 +1,9 @@
 // source: the commands of a file, one a line, run as if typed.
 #include "host/commands/commands.h"
+#include "host/plain_file.h"
 #include "host/session.h"
 #include "host/words.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -36,12 +36,8 @@ CommandAction Script_PrepareSource(const CommandArguments &arguments, std::strin
         return {};
     }
     const DepthGuard guard;
-    // A device or a pipe could be read without end.
-    std::error_code status;
-    if (std::filesystem::exists(file, status) && !std::filesystem::is_regular_file(file, status)) {
-        *error = file + " is not a file";
+    if (!PlainFile_Check(file, error))
         return {};
-    }
     std::ifstream input(file);
     if (!input) {
         *error = "cannot open the command file " + file;

@@ -2,6 +2,7 @@
 
 #include "driver/flash/hex_image.h"
 #include "host/debuginfo/cdb_reader.h"
+#include "host/plain_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,12 +42,17 @@ mcs51isa::CodeReader Program::CodeReader() const {
 std::unique_ptr<Program> Program_Load(const std::string &cdbFile, const std::string &hexFile,
                                       const std::vector<std::string> &sourceDirs,
                                       std::string *error) {
+    const std::string image = hexFile.empty() ? imageBeside(cdbFile) : hexFile;
+    const std::string mapFile = std::filesystem::path(cdbFile).replace_extension(".map").string();
+    for (const std::string &file : {cdbFile, mapFile, image})
+        if (!PlainFile_Check(file, error))
+            return nullptr;
     std::optional<debuginfo::DebugInfo> info = debuginfo::Cdb_ReadProgram(cdbFile, error);
     if (!info)
         return nullptr;
     auto program = std::make_unique<Program>();
     program->Info = std::move(*info);
-    program->HexFile = hexFile.empty() ? imageBeside(cdbFile) : hexFile;
+    program->HexFile = image;
     if (!program->HexFile.empty() && !readImage(program->HexFile, &program->Code, error))
         return nullptr;
     const std::filesystem::path folder = std::filesystem::path(cdbFile).parent_path();

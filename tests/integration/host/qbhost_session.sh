@@ -518,6 +518,13 @@ symbols-errors)
   lacks out "connecting"
   run_host 1 --symbols "$work/none.cdb" connect
   has err "qbhost: symbols: cannot open $work/none.cdb (compile and link with --debug)"
+  # A device, or a pipe beside the records, is refused before it is read.
+  run_host 1 --symbols /dev/zero connect
+  has err "qbhost: symbols: /dev/zero is not a file"
+  printf 'M:piped\n' >"$work/piped.cdb"
+  mkfifo "$work/piped.map"
+  run_host 1 --symbols "$work/piped.cdb" connect
+  has err "qbhost: symbols: $work/piped.map is not a file"
   ;;
 bad-arguments)
   # ARGUMENTS | the error line; none of these reaches the probe.
