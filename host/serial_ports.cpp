@@ -35,7 +35,10 @@ bool SerialPort_Parse(const std::string &text, int32_t *port, std::string *devic
     if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
         *port = SerialPort_NumberFor(text);
         *device = text;
-        return true;
+        if (*port != 0)
+            return true;
+        *error = "the link opens only COM ports: name '" + text + "' as COMn";
+        return false;
     }
     *error = "bad port '" + text + "' (a COM number, COMn or a device path)";
     return false;

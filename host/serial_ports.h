@@ -12,7 +12,8 @@ bool SerialPort_Parse(const std::string &text, int32_t *port, std::string *devic
                       std::string *error);
 
 // The COM number the link opens the device under: its own for a device the link names
-// by number (/dev/ttyS4 is COM5, \\.\COM5 too), else 1.
+// by number (/dev/ttyS4 is COM5, \\.\COM5 too), else 1 where the device can be bound to
+// it (Linux); 0 when the link cannot open the device at all (Windows: only COM ports).
 int32_t SerialPort_NumberFor(const std::string &device);
 // Makes the link open the device for the COM number (on Linux through SERLINK_COM<N>);
 // an empty device keeps the link's own mapping.

@@ -18,7 +18,7 @@ int32_t SerialPort_NumberFor(const std::string &device) {
     if (device.rfind(DevicePrefix, 0) == 0 &&
         Argument_Number(device.substr(sizeof DevicePrefix - 1), 1, 255, &number))
         return static_cast<int32_t>(number);
-    return 1;
+    return 0;
 }
 
 void SerialPort_Bind(int32_t, const std::string &) {}

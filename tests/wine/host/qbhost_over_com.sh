@@ -87,6 +87,11 @@ no-port)
   [ $? = 1 ] || fail "a missing port must fail the session"
   tr -d '\r' <"$work/err" | grep -q '^\[Serlink\] ' || fail "the link's message is missing"
   has err 'qbhost: connect failed: COM24 (\\.\COM24): the device does not exist (qbhost ports lists those it can see)'
+  # A device the link cannot open is refused, never taken for COM1.
+  ( cd "$work" && timeout 120 "$root/scripts/wine-run" "$qbhost" --port /dev/ttyUSB0 connect \
+      >"$work/out" 2>"$work/err" )
+  [ $? = 2 ] || fail "a device path must be refused on Windows"
+  has err "qbhost: the link opens only COM ports: name '/dev/ttyUSB0' as COMn"
   ;;
 *)
   echo "unknown case $case"; exit 1 ;;
