@@ -14,6 +14,22 @@ constexpr int WorkerEndSpins = 1000;
 constexpr uint32_t WorkerEndGraceMs = 100;
 
 std::atomic<RequestSender> sender{nullptr};
+// The last worker, kept only to tell whether it still runs.
+std::atomic<platform::Thread *> lastWorker{nullptr};
+
+void releaseLastWorker(platform::Thread *next) {
+    if (platform::Thread *previous = lastWorker.exchange(next))
+        platform::Thread_Release(previous);
+}
+
+// True while the last exchange's worker runs. A worker the system ended at process exit
+// never clears the busy flag; its handle tells.
+bool workerRunning(LinkState &s) {
+    platform::Thread *worker = lastWorker.load();
+    if (worker && s.Busy.load() && platform::Thread_HasEnded(worker))
+        s.Busy.store(0);
+    return s.Busy.load() != 0;
+}
 
 void commandWorker(void *) {
     LinkState &s = Link_State();
@@ -70,11 +86,11 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
 
     bool result = true;
     platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
+    releaseLastWorker(worker);
     if (!worker) {
         s.Busy.store(0);
         return false;
     }
-    platform::Thread_Release(worker);
     if (platform::Event_Wait(s.Done, CallerWaitMs)) {
         // The worker clears the busy flag just after signalling; waiting for that spares
         // the next call a needless busy refusal.
@@ -89,10 +105,12 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
 }
 
 void Exchange_AwaitWorker() {
-    const LinkState &s = Link_State();
+    LinkState &s = Link_State();
     uint64_t deadline = platform::Clock_Ms() + WorkerWaitMs + WorkerEndGraceMs;
-    while (s.Busy.load() && platform::Clock_Ms() < deadline)
+    while (workerRunning(s) && platform::Clock_Ms() < deadline)
         platform::Sleep_Ms(1);
+    if (!workerRunning(s))
+        releaseLastWorker(nullptr);
 }
 
 uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length) {

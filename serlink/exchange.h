@@ -20,7 +20,8 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
 
 // Waits, at most as long as a worker waits for its reply, until no worker runs: a worker
 // uses the link's state and code, so the link must not close or unload under it. Only the
-// busy flag is awaited, never the thread's exit (unload runs under the loader lock).
+// busy flag is awaited, never the thread's exit (unload runs under the loader lock); a
+// worker the system has already ended (at process exit) is told by a look at its handle.
 void Exchange_AwaitWorker();
 
 // Copies up to the eight bytes of the reply data area.
