@@ -1,6 +1,7 @@
 #include "serlink/exchange.h"
 
 #include "platform/sys.h"
+#include "serlink/exchange_marks.h"
 #include "serlink/ice_log.h"
 #include "serlink/link_state.h"
 
@@ -32,6 +33,7 @@ bool workerRunning(LinkState &s) {
 }
 
 void commandWorker(void *) {
+    Marks_Note(ExchangeMark::WorkerStarted);
     LinkState &s = Link_State();
     s.Busy.store(1);
     platform::Event_Reset(s.Reply);
@@ -43,7 +45,9 @@ void commandWorker(void *) {
         send(request, length);
     if (s.CurrentCommand.load() == ReleaseCommand) {
         platform::Sleep_Ms(ReleasePauseMs);
-    } else if (!platform::Event_Wait(s.Reply, WorkerWaitMs)) {
+    } else if (platform::Event_Wait(s.Reply, WorkerWaitMs)) {
+        Marks_Note(ExchangeMark::WorkerWoke);
+    } else {
         uint8_t collected[ReceiveCapacity];
         int count = s.ReceivePosition.load();
         for (int i = 0; i < count; ++i)
@@ -72,6 +76,7 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     if (requestLength < 0 || requestLength > RequestCapacity || (requestLength > 0 && !request))
         return false;
 
+    Marks_Begin();
     s.Busy.store(1);
     s.CurrentCommand.store(command);
     for (int i = 0; i < requestLength; ++i)
@@ -91,7 +96,9 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
         s.Busy.store(0);
         return false;
     }
-    if (platform::Event_Wait(s.Done, CallerWaitMs)) {
+    const bool done = platform::Event_Wait(s.Done, CallerWaitMs);
+    Marks_Note(ExchangeMark::CallerReturn);
+    if (done) {
         // The worker clears the busy flag just after signalling; waiting for that spares
         // the next call a needless busy refusal.
         for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i)

@@ -1,5 +1,6 @@
 #include "serlink/serial_port.h"
 
+#include "serlink/exchange_marks.h"
 #include "serlink/port_backend.h"
 #include "serlink/port_messages.h"
 
@@ -104,6 +105,8 @@ bool SerialPort::QueueWrite(const uint8_t *bytes, int length) {
 }
 
 void SerialPort::PostReceived(uint8_t byte) {
+    Marks_Note(ExchangeMark::FirstReplyByte);
+    Marks_Note(ExchangeMark::LastReplyByte);
     if (owner_)
         platform::Thread_Post(owner_, MSG_RX_BYTE, byte, static_cast<uintptr_t>(port_));
 }
