@@ -124,10 +124,11 @@ int main() {
     platform::Ui_DestroyHostWindow(window);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
-    std::printf("free run: %.1f s wall, host CPU %.3f s = %.2f%% of one core (goal at most 2%%)\n",
-                wall, cpu, 100 * cpu / wall);
-    std::printf("go to a breakpoint hit at once: median %.1f ms, worst %.1f ms (goal at most 50 "
-                "ms from the hit)\n",
+    std::printf("host CPU while the target runs freely: %.3f s in %.1f s, %.2f%% of one core "
+                "(goal at most 2%%)\n",
+                cpu, wall, 100 * cpu / wall);
+    std::printf("hit, unpaced: a go to a breakpoint hit at once, median %.1f ms, worst %.1f ms "
+                "(no wire floor unpaced)\n",
                 goes[goes.size() / 2], goes.back());
     return 0;
 }

@@ -117,12 +117,12 @@ int main() {
         return 1;
     }
     const double floor = static_cast<double>(wireBytes(ImageSize)) * 10 / Baud + FixedPausesS;
-    std::printf("flash download native: 8 KB erase+program+verify at %d baud: %.3f s, floor "
+    std::printf("flash download: 8 KB erase+program+verify natively at %d baud: %.3f s, floor "
                 "%.3f s, ratio %.3f, %.0f content bytes/s\n",
                 Baud, seconds, floor, seconds / floor, ImageSize / seconds);
     if (lateness != std::string::npos)
         std::printf(
-            "flash download native: qbsim's %s",
+            "flash download: qbsim's %s",
             probeErrors.substr(lateness, probeErrors.find('\n', lateness) + 1 - lateness).c_str());
     return 0;
 }

@@ -92,10 +92,11 @@ int main(int argc, char **argv) {
                 outcome.UnloadMs, GoalMs, LinkPausesMs, outcome.UnloadMs / GoalMs);
     const double exitMs = timeProcessExit(argv[0], port);
     if (exitMs < 0) {
-        std::printf("quitting with the port open: the child process failed\n");
+        std::printf("quitting with the port open, under wine64: the child process failed\n");
         return 1;
     }
-    std::printf("quitting with the port open: %.0f ms, goal %.0f ms (the link's pauses %.0f ms "
+    std::printf("quitting with the port open, under wine64: %.0f ms, goal %.0f ms (the link's "
+                "pauses %.0f ms "
                 "+ 100 ms), ratio %.2f\n",
                 exitMs, GoalMs, LinkPausesMs, exitMs / GoalMs);
     return 0;
