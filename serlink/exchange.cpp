@@ -2,6 +2,7 @@
 
 #include "platform/sys.h"
 #include "serlink/exchange_marks.h"
+#include "serlink/exchange_worker.h"
 #include "serlink/ice_log.h"
 #include "serlink/link_state.h"
 
@@ -15,7 +16,8 @@ constexpr int WorkerEndSpins = 1000;
 constexpr uint32_t WorkerEndGraceMs = 100;
 
 std::atomic<RequestSender> sender{nullptr};
-// The last worker, kept only to tell whether it still runs.
+// The last worker started for one exchange (none while the port's own worker runs them),
+// kept only to tell whether it still runs.
 std::atomic<platform::Thread *> lastWorker{nullptr};
 
 void releaseLastWorker(platform::Thread *next) {
@@ -27,7 +29,7 @@ void releaseLastWorker(platform::Thread *next) {
 // never clears the busy flag; its handle tells.
 bool workerRunning(LinkState &s) {
     platform::Thread *worker = lastWorker.load();
-    if (worker && s.Busy.load() && platform::Thread_HasEnded(worker))
+    if (s.Busy.load() && (worker ? platform::Thread_HasEnded(worker) : Worker_HasEnded()))
         s.Busy.store(0);
     return s.Busy.load() != 0;
 }
@@ -60,7 +62,23 @@ void commandWorker(void *) {
     s.Busy.store(0);
 }
 
+// The open port's worker when it runs; otherwise, as before any open or after a close, a
+// thread for this exchange alone.
+bool runWorker() {
+    if (Worker_Wake()) {
+        releaseLastWorker(nullptr);
+        return true;
+    }
+    platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
+    releaseLastWorker(worker);
+    return worker != nullptr;
+}
+
 } // namespace
+
+bool Exchange_StartWorker() { return Worker_Start(commandWorker); }
+
+void Exchange_StopWorker() { Worker_Stop(); }
 
 void Exchange_SetSender(RequestSender newSender) { sender.store(newSender); }
 
@@ -90,9 +108,7 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     platform::Event_Reset(s.Done);
 
     bool result = true;
-    platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
-    releaseLastWorker(worker);
-    if (!worker) {
+    if (!runWorker()) {
         s.Busy.store(0);
         return false;
     }

@@ -30,7 +30,7 @@ struct Step {
 // The request's six bytes and the reply's six cross the wire between the write and the last
 // reply byte; the first reply byte can come no sooner than seven byte times after the write.
 constexpr Step Steps[] = {
-    {"worker start", ExchangeMark::CallerStart, ExchangeMark::WorkerStarted, 0},
+    {"worker start (or wake-up)", ExchangeMark::CallerStart, ExchangeMark::WorkerStarted, 0},
     {"queueing (worker to monitor)", ExchangeMark::WorkerStarted, ExchangeMark::MonitorWoke, 0},
     {"the monitor's write", ExchangeMark::MonitorWoke, ExchangeMark::RequestWritten, 0},
     {"wire and probe to the first reply byte", ExchangeMark::RequestWritten,
