@@ -42,6 +42,9 @@ using ThreadMain = void (*)(void *arg);
 Thread *Thread_Start(ThreadMain main, void *arg); // null when the thread was not created
 void Thread_Release(Thread *thread);              // forget the handle; the thread runs on
 void Thread_Terminate(Thread *thread);            // last resort; releases the handle
+// True once the thread has ended, by returning or because the system ended it (as it ends
+// every other thread when a process exits). Never waits.
+bool Thread_HasEnded(Thread *thread);
 
 struct ThreadMessage {
     uint32_t Id;

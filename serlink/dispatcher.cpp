@@ -44,11 +44,13 @@ void Dispatcher_Stop() {
     for (int i = 0; i < QuitTries && !ended; ++i) {
         platform::Thread_PostQuit(dispatcher.Thread);
         platform::Sleep_Ms(QuitPauseMs);
-        ended = dispatcher.Running.load() == 0;
+        // A thread the system ended at process exit never clears its flag.
+        ended = dispatcher.Running.load() == 0 || platform::Thread_HasEnded(dispatcher.Thread);
     }
     // The running flag is the handshake; the thread's exit is never awaited, since at
     // unload this runs under the loader lock, where no thread can finish exiting.
     if (ended) {
+        dispatcher.Running.store(0);
         platform::Thread_Release(dispatcher.Thread);
     } else {
         dispatcher.Running.store(0);

@@ -1,6 +1,8 @@
 #include "serlink/exchange.h"
 
 #include "platform/sys.h"
+#include "serlink/exchange_marks.h"
+#include "serlink/exchange_worker.h"
 #include "serlink/ice_log.h"
 #include "serlink/link_state.h"
 
@@ -14,8 +16,26 @@ constexpr int WorkerEndSpins = 1000;
 constexpr uint32_t WorkerEndGraceMs = 100;
 
 std::atomic<RequestSender> sender{nullptr};
+// The last worker started for one exchange (none while the port's own worker runs them),
+// kept only to tell whether it still runs.
+std::atomic<platform::Thread *> lastWorker{nullptr};
+
+void releaseLastWorker(platform::Thread *next) {
+    if (platform::Thread *previous = lastWorker.exchange(next))
+        platform::Thread_Release(previous);
+}
+
+// True while the last exchange's worker runs. A worker the system ended at process exit
+// never clears the busy flag; its handle tells.
+bool workerRunning(LinkState &s) {
+    platform::Thread *worker = lastWorker.load();
+    if (s.Busy.load() && (worker ? platform::Thread_HasEnded(worker) : Worker_HasEnded()))
+        s.Busy.store(0);
+    return s.Busy.load() != 0;
+}
 
 void commandWorker(void *) {
+    Marks_Note(ExchangeMark::WorkerStarted);
     LinkState &s = Link_State();
     s.Busy.store(1);
     platform::Event_Reset(s.Reply);
@@ -27,7 +47,9 @@ void commandWorker(void *) {
         send(request, length);
     if (s.CurrentCommand.load() == ReleaseCommand) {
         platform::Sleep_Ms(ReleasePauseMs);
-    } else if (!platform::Event_Wait(s.Reply, WorkerWaitMs)) {
+    } else if (platform::Event_Wait(s.Reply, WorkerWaitMs)) {
+        Marks_Note(ExchangeMark::WorkerWoke);
+    } else {
         uint8_t collected[ReceiveCapacity];
         int count = s.ReceivePosition.load();
         for (int i = 0; i < count; ++i)
@@ -40,7 +62,23 @@ void commandWorker(void *) {
     s.Busy.store(0);
 }
 
+// The open port's worker when it runs; otherwise, as before any open or after a close, a
+// thread for this exchange alone.
+bool runWorker() {
+    if (Worker_Wake()) {
+        releaseLastWorker(nullptr);
+        return true;
+    }
+    platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
+    releaseLastWorker(worker);
+    return worker != nullptr;
+}
+
 } // namespace
+
+bool Exchange_StartWorker() { return Worker_Start(commandWorker); }
+
+void Exchange_StopWorker() { Worker_Stop(); }
 
 void Exchange_SetSender(RequestSender newSender) { sender.store(newSender); }
 
@@ -56,6 +94,7 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     if (requestLength < 0 || requestLength > RequestCapacity || (requestLength > 0 && !request))
         return false;
 
+    Marks_Begin();
     s.Busy.store(1);
     s.CurrentCommand.store(command);
     for (int i = 0; i < requestLength; ++i)
@@ -69,13 +108,13 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     platform::Event_Reset(s.Done);
 
     bool result = true;
-    platform::Thread *worker = platform::Thread_Start(commandWorker, nullptr);
-    if (!worker) {
+    if (!runWorker()) {
         s.Busy.store(0);
         return false;
     }
-    platform::Thread_Release(worker);
-    if (platform::Event_Wait(s.Done, CallerWaitMs)) {
+    const bool done = platform::Event_Wait(s.Done, CallerWaitMs);
+    Marks_Note(ExchangeMark::CallerReturn);
+    if (done) {
         // The worker clears the busy flag just after signalling; waiting for that spares
         // the next call a needless busy refusal.
         for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i)
@@ -89,10 +128,12 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
 }
 
 void Exchange_AwaitWorker() {
-    const LinkState &s = Link_State();
+    LinkState &s = Link_State();
     uint64_t deadline = platform::Clock_Ms() + WorkerWaitMs + WorkerEndGraceMs;
-    while (s.Busy.load() && platform::Clock_Ms() < deadline)
+    while (workerRunning(s) && platform::Clock_Ms() < deadline)
         platform::Sleep_Ms(1);
+    if (!workerRunning(s))
+        releaseLastWorker(nullptr);
 }
 
 uint8_t *Exchange_ReadReplyData(uint8_t *destination, int length) {

@@ -31,6 +31,7 @@ bool openPort(platform::Thread *owner, int port, int baud, uint32_t pauseMs) {
     platform::Sleep_Ms(pauseMs);
     thePort().StartMonitor();
     Exchange_SetSender(sendToPort);
+    Exchange_StartWorker();
     LinkState &s = Link_State();
     s.CurrentCommand.store(IdleCommand);
     s.PortOpen.store(1);
@@ -50,6 +51,7 @@ bool Open_Port(int port, int baud) {
 
 bool Close_Port() {
     Exchange_AwaitWorker();
+    Exchange_StopWorker();
     // The monitor posts to the dispatcher, so it goes first: a byte arriving in between
     // must not be posted to a thread that has already ended.
     bool portWasOpen = Link_State().PortOpen.load();

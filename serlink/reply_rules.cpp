@@ -1,6 +1,7 @@
 #include "serlink/reply_rules.h"
 
 #include "platform/ui.h"
+#include "serlink/exchange_marks.h"
 #include "serlink/ice_log.h"
 #include "serlink/link_state.h"
 
@@ -199,6 +200,7 @@ void accept(LinkState &s, bool logFrame) {
         logFrameIfBusy(s);
     s.ReceivePosition.store(0);
     s.Receive.Clear(ReceiveClearedBytes);
+    Marks_Note(ExchangeMark::ReplyAccepted);
     platform::Event_Set(s.Reply);
 }
 

@@ -1,5 +1,6 @@
 #include "serlink/serial_port.h"
 
+#include "serlink/exchange_marks.h"
 #include "serlink/port_backend.h"
 #include "serlink/port_messages.h"
 
@@ -41,12 +42,18 @@ SerialPort::~SerialPort() {
 bool SerialPort::StopMonitor() {
     // Only the alive flag is awaited, never the thread's exit: at unload this runs under
     // the loader lock, where no thread can finish exiting.
+    // A monitor the system ended at process exit never clears its flag.
+    auto running = [this] {
+        return monitorAlive_.load() != 0 && !(monitor_ && platform::Thread_HasEnded(monitor_));
+    };
     uint64_t deadline = platform::Clock_Ms() + StopWaitMs;
-    while (monitorAlive_.load() != 0 && platform::Clock_Ms() < deadline) {
+    while (running() && platform::Clock_Ms() < deadline) {
         Backend_SignalShutdown(impl_);
         platform::Sleep_Ms(StopPollMs);
     }
-    bool stopped = monitorAlive_.load() == 0;
+    bool stopped = !running();
+    if (stopped)
+        monitorAlive_.store(0);
     if (monitor_) {
         if (!stopped) {
             monitorAlive_.store(0);
@@ -98,6 +105,8 @@ bool SerialPort::QueueWrite(const uint8_t *bytes, int length) {
 }
 
 void SerialPort::PostReceived(uint8_t byte) {
+    Marks_Note(ExchangeMark::FirstReplyByte);
+    Marks_Note(ExchangeMark::LastReplyByte);
     if (owner_)
         platform::Thread_Post(owner_, MSG_RX_BYTE, byte, static_cast<uintptr_t>(port_));
 }

@@ -1,7 +1,8 @@
-// Two figures of a go through the driver and the link to qbsim, not paced: how much of one
-// core the host spends while the target runs freely for 10 s (goal at most 2%), and how
-// long a go takes to return once the target halts at a breakpoint (goal at most 50 ms: one
-// poll, the settle and the closing reads).
+// Three figures of a go through the driver and the link to qbsim: how much of one core the
+// host spends while the target runs freely for 10 s (goal at most 2%), how long a go takes to
+// return once the target halts at a breakpoint, unpaced, and the same go against qbsim pacing
+// its line at 115200 baud, as a ratio to its frames' wire time plus the 10 ms settle (goal
+// at most 1.15). qbsim traces the frames, so that each go's own bytes are counted.
 #include "child_process.h"
 
 #include "driver/agdi.h"
@@ -59,6 +60,42 @@ uint32_t hitAddress(const std::string &mapFile) {
     return 0;
 }
 
+constexpr int Baud = 115200;
+constexpr double SettleMs = 10;
+
+// Bytes on the wire in qbsim's trace lines: frames both ways and bytes it ignored.
+int tracedBytes(const std::string &trace) {
+    int bytes = 0;
+    std::size_t start = 0;
+    while (start < trace.size()) {
+        std::size_t end = trace.find('\n', start);
+        if (end == std::string::npos)
+            end = trace.size();
+        const std::string line = trace.substr(start, end - start);
+        if (line.rfind("-> ", 0) == 0 || line.rfind("<- ", 0) == 0) {
+            const std::string hex = line.substr(3, line.find(" (") - 3);
+            bytes += static_cast<int>((hex.size() + 1) / 3);
+        } else if (line.rfind("-- ignored byte", 0) == 0) {
+            ++bytes;
+        }
+        start = end + 1;
+    }
+    return bytes;
+}
+
+bool connect(const std::string &device) {
+    setenv("SERLINK_COM3", device.c_str(), 1);
+    static uint8_t record[4096];
+    std::strcpy(reinterpret_cast<char *>(record) + TargetRecord_OptionText, "-S3 -B115200");
+    EnumUv351(record, EnumUv351_TargetRecord);
+    return AG_Init(AgInit_Connect, nullptr) == 0;
+}
+
+void disconnect() {
+    AG_Init(AgInit_EndSession, nullptr);
+    Link_Entry().Close_Port();
+}
+
 } // namespace
 
 int main() {
@@ -78,18 +115,13 @@ int main() {
         std::fprintf(stderr, "qbsim did not start\n");
         return 1;
     }
-    setenv("SERLINK_COM3", device->c_str(), 1);
-
     platform::WindowHandle window = platform::Ui_CreateHostWindow(onMessage, nullptr);
     HostBreakpoint *first = nullptr;
     AG_Init(AgInit_HostWindow, window);
     AG_Init(AgInit_HostMessage, reinterpret_cast<void *>(uintptr_t{HostMessageNumber}));
     AG_Init(AgInit_HostCallback, reinterpret_cast<void *>(noCallback));
     AG_Init(AgInit_BreakList, &first);
-    static uint8_t record[4096];
-    std::strcpy(reinterpret_cast<char *>(record) + TargetRecord_OptionText, "-S3 -B115200");
-    EnumUv351(record, EnumUv351_TargetRecord);
-    if (AG_Init(AgInit_Connect, nullptr) != 0) {
+    if (!connect(*device)) {
         std::fprintf(stderr, "connect failed\n");
         return 1;
     }
@@ -118,16 +150,47 @@ int main() {
         goes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(goes.begin(), goes.end());
+    disconnect();
 
-    AG_Init(AgInit_EndSession, nullptr);
-    Link_Entry().Close_Port();
+    // The same goes on a paced line, each against its own frames' wire time and the settle.
+    ChildProcess pacedProbe({QBSIM_PATH, "--hex", (folder / "spin.ihx").string(), "--baud",
+                             std::to_string(Baud), "--trace"});
+    const auto pacedDevice = pacedProbe.readLine(10s);
+    first = nullptr;
+    if (!pacedDevice || !connect(*pacedDevice)) {
+        std::fprintf(stderr, "connect to the paced qbsim failed\n");
+        return 1;
+    }
+    first = &bp;
+    std::vector<double> pacedRatios, pacedGoes, floors;
+    for (int i = 0; i < 20; ++i) {
+        const std::size_t tracedBefore = pacedProbe.errorText(50ms).size();
+        const auto start = Clock::now();
+        AG_GoStep(GoStep_Go, 0, nullptr);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double floor =
+            tracedBytes(pacedProbe.errorText(50ms).substr(tracedBefore)) * 10e3 / Baud + SettleMs;
+        pacedGoes.push_back(ms);
+        floors.push_back(floor);
+        pacedRatios.push_back(ms / floor);
+    }
+    std::sort(pacedRatios.begin(), pacedRatios.end());
+    std::sort(pacedGoes.begin(), pacedGoes.end());
+    std::sort(floors.begin(), floors.end());
+    disconnect();
     platform::Ui_DestroyHostWindow(window);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
-    std::printf("free run: %.1f s wall, host CPU %.3f s = %.2f%% of one core (goal at most 2%%)\n",
-                wall, cpu, 100 * cpu / wall);
-    std::printf("go to a breakpoint hit at once: median %.1f ms, worst %.1f ms (goal at most 50 "
-                "ms from the hit)\n",
+    std::printf("host CPU while the target runs freely: %.3f s in %.1f s, %.2f%% of one core "
+                "(goal at most 2%%)\n",
+                cpu, wall, 100 * cpu / wall);
+    std::printf("hit, unpaced: a go to a breakpoint hit at once, median %.1f ms, worst %.1f ms "
+                "(no wire floor unpaced)\n",
                 goes[goes.size() / 2], goes.back());
+    std::printf("hit: a go to a breakpoint hit at once, paced at %d baud: median %.1f ms, floor "
+                "%.1f ms (its frames' wire time + the %.0f ms settle), ratio %.2f (goal at most "
+                "1.15)\n",
+                Baud, pacedGoes[pacedGoes.size() / 2], floors[floors.size() / 2], SettleMs,
+                pacedRatios[pacedRatios.size() / 2]);
     return 0;
 }

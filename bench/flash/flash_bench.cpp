@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,8 @@ int main() {
     const std::string base = (folder / "bench").string();
     std::ofstream(base + ".hex", std::ios::binary) << hexFileOf(image, "\r\n");
 
-    ChildProcess probe({QBSIM_PATH, "--baud", std::to_string(Baud), "--start", "halted"});
+    ChildProcess probe(
+        {QBSIM_PATH, "--baud", std::to_string(Baud), "--start", "halted", "--pacing-report"});
     const auto device = probe.readLine(10s);
     if (!device) {
         std::fprintf(stderr, "qbsim did not start\n");
@@ -103,6 +105,11 @@ int main() {
     AG_Init(AgInit_EndSession, nullptr);
     Link_Entry().Close_Port();
     platform::Ui_DestroyHostWindow(window);
+    // qbsim's own lateness is part of the figure: it says how much.
+    probe.signal(SIGTERM);
+    probe.wait(5s);
+    const std::string probeErrors = probe.errorText(1s);
+    const auto lateness = probeErrors.find("paced bytes late");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
     if (erased != 0 || downloaded != 0) {
@@ -110,8 +117,12 @@ int main() {
         return 1;
     }
     const double floor = static_cast<double>(wireBytes(ImageSize)) * 10 / Baud + FixedPausesS;
-    std::printf("flash download native: 8 KB erase+program+verify at %d baud: %.3f s, floor "
+    std::printf("flash download: 8 KB erase+program+verify natively at %d baud: %.3f s, floor "
                 "%.3f s, ratio %.3f, %.0f content bytes/s\n",
                 Baud, seconds, floor, seconds / floor, ImageSize / seconds);
+    if (lateness != std::string::npos)
+        std::printf(
+            "flash download: qbsim's %s",
+            probeErrors.substr(lateness, probeErrors.find('\n', lateness) + 1 - lateness).c_str());
     return 0;
 }

@@ -76,7 +76,7 @@ inline Figures timeExchanges(CommandFn command) {
 }
 
 inline int report(const char *build, const Figures &figures) {
-    std::printf("%s: median exchange %.0f us, wire time %.0f us, ratio %.2f\n", build,
+    std::printf("%s: median %.0f us, floor (wire time) %.0f us, ratio %.2f\n", build,
                 figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs());
     std::printf("%s: %d exchanges, %d requests sent (%d bytes), %d attempts timed out, "
                 "%d refused as busy, %d never answered\n",

@@ -104,6 +104,12 @@ void Thread_Terminate(Thread *thread) {
     Thread_Release(thread);
 }
 
+bool Thread_HasEnded(Thread *thread) {
+    ThreadCore &core = *thread->Core;
+    std::lock_guard guard(core.Mutex);
+    return core.Ended;
+}
+
 bool Thread_Post(Thread *thread, uint32_t id, uintptr_t first, uintptr_t second) {
     ThreadCore &core = *thread->Core;
     std::lock_guard guard(core.Mutex);

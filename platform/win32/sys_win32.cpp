@@ -81,6 +81,10 @@ void Thread_Terminate(Thread *thread) {
     Thread_Release(thread);
 }
 
+bool Thread_HasEnded(Thread *thread) {
+    return WaitForSingleObject(thread->Handle, 0) == WAIT_OBJECT_0;
+}
+
 bool Thread_Post(Thread *thread, uint32_t id, uintptr_t first, uintptr_t second) {
     return PostThreadMessageA(thread->Id, id, static_cast<WPARAM>(first),
                               static_cast<LPARAM>(second)) != 0;

@@ -1,5 +1,6 @@
 // termios backend: COM n is the device named by SERLINK_COM<n>, else /dev/ttyS<n-1>.
 // The monitor polls the port together with eventfd-based shutdown and write-request events.
+#include "serlink/exchange_marks.h"
 #include "serlink/port_backend.h"
 #include "serlink/port_messages.h"
 #include "serlink/serial_port.h"
@@ -188,6 +189,7 @@ bool writeAll(int handle, const uint8_t *bytes, int length) {
 }
 
 void writeStep(SerialPort &port, PortImpl *impl) {
+    Marks_Note(ExchangeMark::MonitorWoke);
     impl->WriteRequest.Reset();
     platform::LockGuard guard(impl->PortLock);
     if (impl->Handle < 0)
@@ -199,6 +201,7 @@ void writeStep(SerialPort &port, PortImpl *impl) {
     int length = port.PendingWriteLength();
     if (!writeAll(impl->Handle, port.WriteBuffer(), length))
         port.ReportError("WriteFile()");
+    Marks_Note(ExchangeMark::RequestWritten);
 }
 
 } // namespace

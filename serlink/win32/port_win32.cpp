@@ -1,5 +1,6 @@
 // Win32 backend: the COM device with overlapped I/O, an event mask for received characters
 // and three manual-reset events that the monitor waits on together.
+#include "serlink/exchange_marks.h"
 #include "serlink/port_backend.h"
 #include "serlink/port_messages.h"
 #include "serlink/serial_port.h"
@@ -168,6 +169,7 @@ void readStep(SerialPort &port, PortImpl *impl) {
 }
 
 void writeStep(SerialPort &port, PortImpl *impl) {
+    Marks_Note(ExchangeMark::MonitorWoke);
     ResetEvent(impl->WriteRequestEvent);
     platform::LockGuard guard(impl->PortLock);
     impl->WriteOverlapped.Offset = 0;
@@ -175,13 +177,13 @@ void writeStep(SerialPort &port, PortImpl *impl) {
     PurgeComm(impl->Handle, PurgeReceived);
     DWORD written = 0;
     DWORD length = static_cast<DWORD>(port.PendingWriteLength());
-    if (WriteFile(impl->Handle, port.WriteBuffer(), length, &written, &impl->WriteOverlapped))
-        return;
-    if (GetLastError() != ERROR_IO_PENDING) {
-        port.ReportError("WriteFile()");
-    } else if (!GetOverlappedResult(impl->Handle, &impl->WriteOverlapped, &written, TRUE)) {
-        port.ReportError("GetOverlappedResults() in WriteFile()");
+    if (!WriteFile(impl->Handle, port.WriteBuffer(), length, &written, &impl->WriteOverlapped)) {
+        if (GetLastError() != ERROR_IO_PENDING)
+            port.ReportError("WriteFile()");
+        else if (!GetOverlappedResult(impl->Handle, &impl->WriteOverlapped, &written, TRUE))
+            port.ReportError("GetOverlappedResults() in WriteFile()");
     }
+    Marks_Note(ExchangeMark::RequestWritten);
 }
 
 } // namespace

@@ -112,6 +112,13 @@ int serve(const qbsim::Options &options) {
                          uart);
     int status = server.run(signals);
     close(signals);
+    if (options.pacingReport) {
+        const qbsim::Lateness::Summary late = server.lateness().summary();
+        std::fprintf(stderr,
+                     "qbsim: paced bytes late by a median of %u us, 99th percentile %u us "
+                     "(%llu bytes)\n",
+                     late.medianUs, late.highUs, static_cast<unsigned long long>(late.count));
+    }
     if (!options.flashOutFile.empty() && !writeFlash(options.flashOutFile, probe.flash().cells()))
         status = 1;
     return status;

@@ -92,6 +92,7 @@ std::string usageText() {
            "                      (default 12000000; 0 runs it as fast as possible)\n"
            "  --start STATE       state at power-up: run (default), halted or reset\n"
            "  --trace             print every frame, both ways, on standard error\n"
+           "  --pacing-report     on exit, print how late paced bytes crossed the line\n"
            "  --flash-out FILE    write the 8 KB flash to FILE when serving ends\n"
            "  --timeline FILE     write each halt (with its PC), run and reset to FILE\n"
            "  --uart PATH         the target's serial port on a second pseudo-terminal,\n"
@@ -183,6 +184,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &argument
                 return fail(bad);
         } else if (option == "--trace") {
             options.trace = true;
+        } else if (option == "--pacing-report") {
+            options.pacingReport = true;
         } else if (option == "--seed") {
             const auto seed = number(std::numeric_limits<uint32_t>::max());
             if (!seed)

@@ -27,7 +27,8 @@ struct Options {
     unsigned baud = 0;             // 0: bytes are not paced
     uint64_t clockHz = 12'000'000; // 0: the target runs as fast as the host allows
     bool trace = false;
-    std::string timelineFile; // halts, runs and resets, one a line
+    bool pacingReport = false; // lateness of paced bytes on standard error at exit
+    std::string timelineFile;  // halts, runs and resets, one a line
     probe::ProbeOptions probe;
     // Both modes
     std::string hexFile;

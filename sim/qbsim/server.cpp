@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,10 @@ constexpr uint64_t kFlatOutSlice = 200'000;
 // after the process was held up.
 constexpr auto kRunTick = 1ms;
 constexpr auto kMaxCatchUp = 100ms;
+// A timed wait ends tens of microseconds late even with the timer slack at its least, a
+// large part of a byte at 115200 baud: a paced byte's wait sleeps to this much before its
+// due time and spins the rest.
+constexpr auto kSpinMargin = 50us;
 
 } // namespace
 
@@ -31,6 +36,9 @@ Server::Server(int lineFd, probe::Probe &probe, const ServeSettings &settings, U
       frameGap_(std::max<Clock::duration>(50ms, inbound_.byteTime() * 20)) {}
 
 int Server::run(int signalFd) {
+    // The default slack of 50 us would be half a byte's time at 115200 baud.
+    if (settings_.baud != 0)
+        prctl(PR_SET_TIMERSLACK, 1);
     while (true) {
         const Clock::time_point now = Clock::now();
         runTarget(now);
@@ -41,14 +49,10 @@ int Server::run(int signalFd) {
         if (probe_.midFrame() && now - lastByteFed_ > frameGap_)
             probe_.abandonPartialFrame();
 
-        const auto wait = std::max<Clock::duration>(nextWake(now) - Clock::now(), 0ns);
-        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-        const timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
-                               static_cast<long>(nanos % 1'000'000'000)};
         pollfd fds[3] = {{signalFd, POLLIN, 0},
                          {fd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0},
                          {uart_.inputToWatch(probe_.core().serial()), POLLIN, 0}};
-        if (ppoll(fds, 3, &timeout, nullptr) < 0 && errno != EINTR) {
+        if (!waitFor(fds, 3, nextWake(now))) {
             std::fprintf(stderr, "qbsim: waiting on the line failed: %s\n", std::strerror(errno));
             return 1;
         }
@@ -86,6 +90,8 @@ bool Server::readLine(Clock::time_point now) {
 void Server::feedDueBytes(Clock::time_point now) {
     std::vector<uint8_t> due;
     while (!received_.empty() && received_.front().due <= now) {
+        if (settings_.baud != 0)
+            lateness_.add(Clock::now() - received_.front().due);
         due.push_back(received_.front().byte);
         lastByteFed_ = received_.front().due;
         received_.pop_front();
@@ -120,6 +126,11 @@ bool Server::writeDueBytes(Clock::time_point now) {
         std::fprintf(stderr, "qbsim: writing to the line failed: %s\n", std::strerror(errno));
         return false;
     }
+    if (settings_.baud != 0) {
+        const Clock::time_point sent = Clock::now();
+        for (ssize_t i = 0; i < written; ++i)
+            lateness_.add(sent - sending_[static_cast<std::size_t>(i)].due);
+    }
     sending_.erase(sending_.begin(), sending_.begin() + written);
     writeBlocked_ = static_cast<std::size_t>(written) < due.size();
     return true;
@@ -153,6 +164,34 @@ void Server::runTarget(Clock::time_point now) {
     }
     wasRunning_ = running;
     uart_.collect(probe_.core().serial(), now);
+}
+
+bool Server::waitFor(pollfd *fds, int count, Clock::time_point wake) {
+    const auto byteDue = nextByteDue();
+    const bool spin = byteDue && *byteDue == wake;
+    const auto wait =
+        std::max<Clock::duration>((spin ? wake - kSpinMargin : wake) - Clock::now(), 0ns);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    const timespec timeout{static_cast<time_t>(nanos / 1'000'000'000),
+                           static_cast<long>(nanos % 1'000'000'000)};
+    const int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0 && spin)
+        while (Clock::now() < wake) {
+        }
+    return true;
+}
+
+std::optional<Pacer::Clock::time_point> Server::nextByteDue() const {
+    if (settings_.baud == 0)
+        return std::nullopt;
+    std::optional<Clock::time_point> due;
+    if (!received_.empty())
+        due = received_.front().due;
+    if (!sending_.empty() && !writeBlocked_)
+        due = due ? std::min(*due, sending_.front().due) : sending_.front().due;
+    return due;
 }
 
 Pacer::Clock::time_point Server::nextWake(Clock::time_point now) const {

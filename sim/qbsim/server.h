@@ -1,11 +1,14 @@
 #pragma once
 
 #include "probe/probe.h"
+#include "qbsim/lateness.h"
 #include "qbsim/pacer.h"
 #include "qbsim/uart_bridge.h"
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <poll.h>
 
 namespace qbsim {
 
@@ -23,6 +26,8 @@ class Server {
 
     // Serves until a signal arrives on signalFd. Answers the process's exit code.
     int run(int signalFd);
+    // How late the paced bytes of both directions crossed the line.
+    const Lateness &lateness() const { return lateness_; }
 
   private:
     using Clock = Pacer::Clock;
@@ -36,6 +41,9 @@ class Server {
     bool writeDueBytes(Clock::time_point now);
     void runTarget(Clock::time_point now);
     Clock::time_point nextWake(Clock::time_point now) const;
+    std::optional<Clock::time_point> nextByteDue() const;
+    // Waits for the descriptors or until `wake`; false when the wait failed.
+    bool waitFor(pollfd *fds, int count, Clock::time_point wake);
 
     int fd_;
     probe::Probe &probe_;
@@ -52,6 +60,7 @@ class Server {
     Clock::time_point runSince_{};
     uint64_t cyclesGranted_ = 0;
     bool wasRunning_ = false;
+    Lateness lateness_;
 };
 
 } // namespace qbsim

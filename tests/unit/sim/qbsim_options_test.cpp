@@ -13,7 +13,7 @@ qbsim::ParsedCommandLine parse(std::vector<std::string_view> arguments) {
 
 TEST(SimOptions, ServingOptions) {
     const auto parsed = parse({"--link", "/tmp/com3", "--hex", "fw.hex", "--baud", "115200",
-                               "--clock", "0", "--trace", "--start", "halted"});
+                               "--clock", "0", "--trace", "--start", "halted", "--pacing-report"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const qbsim::Options &o = *parsed.options;
     EXPECT_EQ(o.linkPath, "/tmp/com3");
@@ -21,6 +21,7 @@ TEST(SimOptions, ServingOptions) {
     EXPECT_EQ(o.baud, 115200u);
     EXPECT_EQ(o.clockHz, 0u);
     EXPECT_TRUE(o.trace);
+    EXPECT_TRUE(o.pacingReport);
     EXPECT_EQ(o.probe.start, probe::RunState::Halted);
     EXPECT_FALSE(o.batch);
 }

@@ -13,6 +13,10 @@ bool (*closePort)() = nullptr;
 void unloadLink() {
     closePort();
     FreeLibrary(link);
+    // Written without the C runtime: at process exit this runs while the process ends.
+    const char done[] = "exit hook done\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), done, sizeof done - 1, &written, nullptr);
 }
 
 template <typename Fn> Fn bind(const char *name) {
