@@ -27,8 +27,12 @@ std::string CommandLine_Usage() {
     return "usage: qbhost [GLOBAL OPTION...] [COMMAND [ARGUMENT...]]...\n"
            "       (global options may also follow the commands: flash fw.hex --no-verify)\n"
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
-           "global options:\n"
-           "  --help          print this text\n"
+           "global options:\n" +
+           CommandLine_OptionsText() + Help_CommandList(Help_Columns()) + CommandLine_Notes();
+}
+
+std::string CommandLine_OptionsText() {
+    return "  --help          print this text\n"
            "  --version       print qbhost's version\n"
            "  --keep-going    run every command even after one failed (by default the\n"
            "                  first failure ends the session, with exit status 1)\n"
@@ -54,9 +58,11 @@ std::string CommandLine_Usage() {
            "\n"
            "  --options N     download options word (0x700)\n"
            "  --erase, --no-erase, --program, --no-program, --verify, --no-verify\n"
-           "                  set or clear the download options' bits 0x100, 0x200, 0x400\n" +
-           Help_CommandList(Help_Columns()) +
-           "commands run in one debug session; without any it only connects, or on a terminal\n"
+           "                  set or clear the download options' bits 0x100, 0x200, 0x400\n";
+}
+
+std::string CommandLine_Notes() {
+    return "commands run in one debug session; without any it only connects, or on a terminal\n"
            "shows the prompt '(qbhost) ' (line editing, history, completion of command names).\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
@@ -244,6 +250,10 @@ bool takeTrailingOptions(const std::vector<std::string> &arguments, size_t first
 }
 
 } // namespace
+
+std::vector<std::string> CommandLine_OptionNames() {
+    return {std::begin(GlobalOptions), std::end(GlobalOptions)};
+}
 
 bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *options,
                        std::string *error) {

@@ -30,8 +30,13 @@ struct HostOptions {
     std::vector<PreparedCommand> Commands;
 };
 
-// The usage text of --help: the global options and the command list.
+// The usage text of --help: the global options, the command list and the notes.
 std::string CommandLine_Usage();
+// Its parts: each global option with what it does, and what applies to every command.
+std::string CommandLine_OptionsText();
+std::string CommandLine_Notes();
+// Every global option.
+std::vector<std::string> CommandLine_OptionNames();
 
 // False with a one-line reason when the arguments are not understood. Without commands
 // the session only connects.
