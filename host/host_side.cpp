@@ -113,6 +113,14 @@ void HostSide::print(const char *text) {
     std::fputs(text, stdout);
 }
 
+bool HostSide::givenByUser(const char *command) const {
+    bool found = false;
+    breakpoints_.ForEach([&](const HostBreakpoint &record) {
+        found = found || (record.Command && std::strcmp(record.Command, command) == 0);
+    });
+    return found;
+}
+
 void HostSide::onCallback(uint32_t code, void *data) {
     const bool internal = OutputLevel_Shows(OutputLevel::Verbose);
     switch (code) {
@@ -126,7 +134,8 @@ void HostSide::onCallback(uint32_t code, void *data) {
         break;
     case HostCallback_Command:
         // Shown, not executed: qbhost has no command language of the debugger's own.
-        if (data && internal) {
+        if (data && (internal || (callbackHost &&
+                                  callbackHost->givenByUser(static_cast<const char *>(data))))) {
             const char *text = static_cast<const char *>(data);
             const size_t length = std::strlen(text);
             std::printf("command: %s%s", text, length && text[length - 1] == '\n' ? "" : "\n");

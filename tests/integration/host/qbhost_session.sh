@@ -600,7 +600,7 @@ flash beyond.hex|flash: beyond.hex holds 8193 bytes: more than the 8192 bytes of
 --port 0|bad port '0' (a COM number, COMn or a device path)
 --baud 12345|baud rate 12345 is not one of the probe's: 300 600 1200 2400 4800 9600 10473 11520 12800 14400 16457 19200 23040 28800 38400 57600 115200
 --baud 9x6|bad baud rate '9x6'
---verbose connect|unknown option '--verbose'
+--loud connect|unknown option '--loud'
 - connect|commands come either from standard input (-) or from the command line
 CASES
   ;;
