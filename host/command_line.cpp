@@ -63,7 +63,8 @@ std::string CommandLine_OptionsText() {
 
 std::string CommandLine_Notes() {
     return "commands run in one debug session; without any it only connects, or on a terminal\n"
-           "shows the prompt '(qbhost) ' (line editing, history, completion of command names).\n"
+           "shows the prompt '(qbhost) ' (line editing, history, completion of command names\n"
+           "and, with symbols loaded, of function, file and variable names).\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
            "A LOCATION is a code address (C:0x0085, 0x85) or, with symbols, a function (tick),\n"

@@ -21,7 +21,8 @@ std::string wrapParagraph(const std::string &text, size_t firstColumn, size_t in
     bool lineHasWord = false;
     while (words >> word) {
         if (lineHasWord && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             column = indent;
             lineHasWord = false;
         }

@@ -99,6 +99,7 @@ bool Session::LoadSymbols(const std::string &cdbFile, const std::string &hexFile
     }
     program_ = std::move(program);
     currentFile_.clear();
+    Prompt_SetNames(Program_Names(*program_));
     if (OutputLevel_Shows(OutputLevel::Normal))
         std::printf("symbols from %s%s%s\n", cdbFile.c_str(),
                     program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
