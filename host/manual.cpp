@@ -56,7 +56,7 @@ std::string commandEntries() {
 std::string words(const std::vector<std::string> &list) {
     std::string out;
     for (const std::string &word : list)
-        out += (out.empty() ? "" : " ") + word;
+        out.append(out.empty() ? "" : " ").append(word);
     return out;
 }
 
@@ -72,7 +72,7 @@ std::string fileCommands() {
     std::string out;
     for (const CommandRow &row : Command_Table())
         if (std::string(row.Arguments).rfind("FILE", 0) == 0)
-            out += (out.empty() ? "" : "|") + std::string(row.Word);
+            out.append(out.empty() ? "" : "|").append(row.Word);
     return out;
 }
 
@@ -93,64 +93,65 @@ std::string rates() {
 } // namespace
 
 std::string Manual_Page() {
-    return ".TH QBHOST 1 \"\" \"qbhost " QB_KIT_VERSION "\" \"QB73K302 kit\"\n"
-           ".SH NAME\n"
-           "qbhost \\- flash, inspect and debug a QB73K302 through its probe\n"
-           ".SH SYNOPSIS\n"
-           ".B qbhost\n"
-           "[\\fIGLOBAL OPTION\\fR...] [\\fICOMMAND\\fR [\\fIARGUMENT\\fR...]]...\n"
-           ".br\n"
-           ".B qbhost\n"
-           "[\\fIGLOBAL OPTION\\fR...] \\-\n"
-           ".SH DESCRIPTION\n"
-           "qbhost loads the QB73K302 debugger driver as the IDE does and runs commands in one "
-           "debug session, from its command line or, with \\-, from standard input one a line.\n"
-           ".PP\n"
-           ".nf\n" +
-           roffLines(CommandLine_Notes()) +
-           ".fi\n"
-           ".SH OPTIONS\n"
-           ".nf\n" +
-           roffLines(CommandLine_OptionsText()) +
-           ".fi\n"
-           ".SH COMMANDS\n" +
-           commandEntries() +
-           ".SH FILES\n"
-           ".TP\n"
-           ".B icelog.txt\n"
-           "every exchange with the probe, written by the link into the current folder (the "
-           "folder of \\-\\-log\\-dir)\n"
-           ".SH EXIT STATUS\n"
-           "0 when every command succeeded, 1 when one failed, 2 when the command line is not "
-           "understood, 3 when a go ran out of its time-out, 130 after Ctrl-C ended qbhost.\n";
+    std::string page = ".TH QBHOST 1 \"\" \"qbhost " QB_KIT_VERSION "\" \"QB73K302 kit\"\n"
+                       ".SH NAME\n"
+                       "qbhost \\- flash, inspect and debug a QB73K302 through its probe\n"
+                       ".SH SYNOPSIS\n"
+                       ".B qbhost\n"
+                       "[\\fIGLOBAL OPTION\\fR...] [\\fICOMMAND\\fR [\\fIARGUMENT\\fR...]]...\n"
+                       ".br\n"
+                       ".B qbhost\n"
+                       "[\\fIGLOBAL OPTION\\fR...] \\-\n"
+                       ".SH DESCRIPTION\n"
+                       "qbhost loads the QB73K302 debugger driver as the IDE does and runs "
+                       "commands in one debug session, from its command line or, with \\-, "
+                       "from standard input one a line.\n"
+                       ".PP\n"
+                       ".nf\n";
+    page += roffLines(CommandLine_Notes());
+    page += ".fi\n.SH OPTIONS\n.nf\n";
+    page += roffLines(CommandLine_OptionsText());
+    page += ".fi\n.SH COMMANDS\n";
+    page += commandEntries();
+    page += ".SH FILES\n"
+            ".TP\n"
+            ".B icelog.txt\n"
+            "every exchange with the probe, written by the link into the current folder (the "
+            "folder of \\-\\-log\\-dir)\n"
+            ".SH EXIT STATUS\n"
+            "0 when every command succeeded, 1 when one failed, 2 when the command line is not "
+            "understood, 3 when a go ran out of its time-out, 130 after Ctrl-C ended qbhost.\n";
+    return page;
 }
 
 std::string Manual_BashCompletion() {
-    return "# bash completion for qbhost, made from its command table\n"
-           "_qbhost() {\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-           "    case $prev in\n"
-           "    " +
-           fileCommands() + "|" + FileOptions +
-           ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-           "    " +
-           FolderOptions +
-           ") COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
-           "    --port) COMPREPLY=($(compgen -W \"$(ls /dev/serial/by-id/* /dev/ttyUSB* "
-           "/dev/ttyACM* 2>/dev/null)\" -- \"$cur\")); return ;;\n"
-           "    --baud) COMPREPLY=($(compgen -W \"" +
-           rates() +
-           "\" -- \"$cur\")); return ;;\n"
-           "    esac\n"
-           "    if [[ $cur == -* ]]; then\n"
-           "        COMPREPLY=($(compgen -W \"" +
-           words(CommandLine_OptionNames()) + " " + words(commandOptions()) +
-           "\" -- \"$cur\"))\n"
-           "    else\n"
-           "        COMPREPLY=($(compgen -W \"" +
-           words(commandWords()) +
-           "\" -- \"$cur\"))\n"
-           "    fi\n"
-           "}\n"
-           "complete -o filenames -F _qbhost qbhost\n";
+    std::string script =
+        "# bash completion for qbhost, made from its command table\n"
+        "_qbhost() {\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+        "    case $prev in\n"
+        "    ";
+    script += fileCommands();
+    script.append("|").append(FileOptions);
+    script += ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n    ";
+    script += FolderOptions;
+    script += ") COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n"
+              "    --port) COMPREPLY=($(compgen -W \"$(ls /dev/serial/by-id/* /dev/ttyUSB* "
+              "/dev/ttyACM* 2>/dev/null)\" -- \"$cur\")); return ;;\n"
+              "    --baud) COMPREPLY=($(compgen -W \"";
+    script += rates();
+    script += "\" -- \"$cur\")); return ;;\n"
+              "    esac\n"
+              "    if [[ $cur == -* ]]; then\n"
+              "        COMPREPLY=($(compgen -W \"";
+    script.append(words(CommandLine_OptionNames())).append(" ").append(words(commandOptions()));
+    script += "\" -- \"$cur\"))\n"
+              "    else\n"
+              "        COMPREPLY=($(compgen -W \"";
+    script += words(commandWords());
+    script += "\" -- \"$cur\"))\n"
+              "    fi\n"
+              "}\n"
+              "complete -o filenames -F _qbhost qbhost\n";
+    return script;
 }
