@@ -155,10 +155,6 @@ bool runLines(Session &session, const HostOptions &options, bool interactive) {
     return succeeded || interactive;
 }
 
-} // namespace
-
-namespace {
-
 // The link writes icelog.txt into the current folder.
 bool enterLogFolder(const std::string &folder) {
     std::error_code error;
