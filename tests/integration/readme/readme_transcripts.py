@@ -75,10 +75,17 @@ def main():
             env = dict(os.environ, PATH=bindir + os.pathsep + os.environ["PATH"],
                        SERLINK_COM1=link)
             for command, stdin, expected in steps(block):
-                run = subprocess.run(["bash", "-c", command], cwd=work, env=env, input=stdin,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                     text=True, timeout=120)
-                actual = run.stdout.splitlines()
+                try:
+                    output = subprocess.run(["bash", "-c", command], cwd=work, env=env,
+                                            input=stdin, stdout=subprocess.PIPE,
+                                            stderr=subprocess.STDOUT, text=True,
+                                            timeout=120).stdout
+                except subprocess.TimeoutExpired as expired:
+                    output = expired.output or ""
+                    if isinstance(output, bytes):  # as far as it was read
+                        output = output.decode(errors="replace")
+                    output += "(still running after 120 s)\n"
+                actual = output.splitlines()
                 if actual != expected:
                     failures += 1
                     print(f"transcript {number}: '$ {command}' prints otherwise:")
