@@ -37,6 +37,9 @@ else()
   file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(qbhost PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   set_target_properties(QB73K302_AGDI PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(FILES ${CMAKE_BINARY_DIR}/share/qbhost.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/share/qbhost.bash
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME qbhost)
   # Debian keeps a package's licence as its copyright file.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/qb73k302-kit
     RENAME copyright)

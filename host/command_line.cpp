@@ -2,10 +2,12 @@
 
 #include "driver/target_settings.h"
 #include "host/arguments.h"
+#include "host/file_arguments.h"
+#include "host/help_text.h"
 #include "host/serial_ports.h"
 
 #include <algorithm>
-
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -25,14 +27,25 @@ std::string CommandLine_Usage() {
     return "usage: qbhost [GLOBAL OPTION...] [COMMAND [ARGUMENT...]]...\n"
            "       (global options may also follow the commands: flash fw.hex --no-verify)\n"
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
-           "global options:\n"
-           "  --help          print this text\n"
+           "global options:\n" +
+           CommandLine_OptionsText() + Help_CommandList(Help_Columns()) + CommandLine_Notes();
+}
+
+std::string CommandLine_OptionsText() {
+    return "  --help          print this text\n"
            "  --version       print qbhost's version\n"
            "  --keep-going    run every command even after one failed (by default the\n"
            "                  first failure ends the session, with exit status 1)\n"
            "  --timeout S     stop a go that runs longer than S seconds, print where it\n"
            "                  stopped, and end with exit status 3\n"
+           "  --quiet         print only the commands' results and errors\n"
+           "  --verbose       also print the driver's internal lines (command: U $)\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
+           "  --log-dir DIR   run the session in DIR, where the link writes icelog.txt (by\n"
+           "                  default the current folder); file arguments are still names\n"
+           "                  as seen from the folder qbhost was started in\n"
+           "  --keep-bin      flash and verify of a file not named X.hex: keep the raw image\n"
+           "                  X.bin beside the file\n"
            "  --driver FILE   the driver library (default: the one beside qbhost)\n"
            "  --symbols FILE  the program's debug records (SDCC's FILE.cdb, with FILE.map and\n"
            "                  FILE.hex beside it)\n"
@@ -45,10 +58,13 @@ std::string CommandLine_Usage() {
            "\n"
            "  --options N     download options word (0x700)\n"
            "  --erase, --no-erase, --program, --no-program, --verify, --no-verify\n"
-           "                  set or clear the download options' bits 0x100, 0x200, 0x400\n" +
-           Command_HelpText() +
-           "commands run in one debug session; without any it only connects, or on a terminal\n"
-           "shows the prompt '(qbhost) ' (line editing, history, completion of command names).\n"
+           "                  set or clear the download options' bits 0x100, 0x200, 0x400\n";
+}
+
+std::string CommandLine_Notes() {
+    return "commands run in one debug session; without any it only connects, or on a terminal\n"
+           "shows the prompt '(qbhost) ' (line editing, history, completion of command names\n"
+           "and, with symbols loaded, of function, file and variable names).\n"
            "Numbers are decimal, or hexadecimal with 0x. Memory addresses carry their space:\n"
            "C: code, X: external data, D: direct data and SFRs, I: internal RAM.\n"
            "A LOCATION is a code address (C:0x0085, 0x85) or, with symbols, a function (tick),\n"
@@ -99,6 +115,22 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
     }
     if (name == "--version") {
         options->ShowVersion = true;
+        return true;
+    }
+    if (name == "--quiet" || name == "--verbose") {
+        options->Output = name == "--quiet" ? OutputLevel::Quiet : OutputLevel::Verbose;
+        return true;
+    }
+    if (name == "--keep-bin") {
+        options->KeepBin = true;
+        return true;
+    }
+    if (name == "--log-dir") {
+        if (*next >= arguments.size()) {
+            *error = "missing log folder";
+            return false;
+        }
+        options->LogDir = arguments[(*next)++];
         return true;
     }
     if (name == "--keep-going") {
@@ -163,9 +195,10 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
 }
 
 constexpr const char *GlobalOptions[] = {
-    "--help",       "--echo",    "--version",   "--keep-going", "--driver",    "--port",
-    "--baud",       "--options", "--timeout",   "--erase",      "--no-erase",  "--program",
-    "--no-program", "--verify",  "--no-verify", "--symbols",    "--source-dir"};
+    "--help",       "--echo",    "--version",   "--keep-going", "--driver",     "--port",
+    "--baud",       "--options", "--timeout",   "--erase",      "--no-erase",   "--program",
+    "--no-program", "--verify",  "--no-verify", "--symbols",    "--source-dir", "--quiet",
+    "--verbose",    "--log-dir", "--keep-bin"};
 
 bool isGlobalOption(const std::string &word) {
     return std::find(std::begin(GlobalOptions), std::end(GlobalOptions), word) !=
@@ -182,6 +215,18 @@ bool isCommandOption(const std::string &word) {
 
 // Global options may also follow a command ("flash fw.hex --no-verify"): they are taken
 // out of the command words here.
+// In another folder the session still finds the files named as seen from this one.
+void keepFilesOfThisFolder(HostOptions *options) {
+    if (options->LogDir.empty())
+        return;
+    std::error_code error;
+    FileArgument_SetBase(std::filesystem::current_path(error).string());
+    if (!options->SymbolFile.empty())
+        options->SymbolFile = FileArgument_Path(options->SymbolFile);
+    for (std::string &folder : options->SourceDirs)
+        folder = FileArgument_Path(folder);
+}
+
 bool takeTrailingOptions(const std::vector<std::string> &arguments, size_t first,
                          HostOptions *options, std::vector<std::string> *commandWords,
                          std::string *error) {
@@ -207,6 +252,10 @@ bool takeTrailingOptions(const std::vector<std::string> &arguments, size_t first
 
 } // namespace
 
+std::vector<std::string> CommandLine_OptionNames() {
+    return {std::begin(GlobalOptions), std::end(GlobalOptions)};
+}
+
 bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *options,
                        std::string *error) {
     size_t next = 0;
@@ -219,11 +268,14 @@ bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *o
             return false;
         }
         options->FromInput = true;
+        keepFilesOfThisFolder(options);
         return true;
     }
     std::vector<std::string> commandWords;
-    if (!takeTrailingOptions(arguments, next, options, &commandWords, error) ||
-        !Command_ParseList(commandWords, 0, &options->Commands, error))
+    if (!takeTrailingOptions(arguments, next, options, &commandWords, error))
+        return false;
+    keepFilesOfThisFolder(options);
+    if (!Command_ParseList(commandWords, 0, &options->Commands, error))
         return false;
     options->CommandsGiven = !options->Commands.empty();
     if (options->Commands.empty() && !options->ShowHelp && !options->ShowVersion)

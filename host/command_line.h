@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/command_table.h"
+#include "host/output_level.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,10 @@ struct HostOptions {
     std::string DriverFile;     // empty: the driver built beside qbhost
     bool ShowVersion = false;
     bool KeepGoing = false; // run every command even after one failed
-    uint32_t Timeout = 0;   // seconds a go may run before it is stopped; 0: no limit
+    OutputLevel Output = OutputLevel::Normal;
+    std::string LogDir;   // the session runs there (the link writes icelog.txt beside it)
+    bool KeepBin = false; // a download of a name other than X.hex leaves X.bin beside it
+    uint32_t Timeout = 0; // seconds a go may run before it is stopped; 0: no limit
     int32_t Port = 1;
     std::string Device; // the device given for the port, or empty for the link's own
     int32_t Baud = 115200;
@@ -26,8 +30,13 @@ struct HostOptions {
     std::vector<PreparedCommand> Commands;
 };
 
-// The usage text of --help: the global options and the command list.
+// The usage text of --help: the global options, the command list and the notes.
 std::string CommandLine_Usage();
+// Its parts: each global option with what it does, and what applies to every command.
+std::string CommandLine_OptionsText();
+std::string CommandLine_Notes();
+// Every global option.
+std::vector<std::string> CommandLine_OptionNames();
 
 // False with a one-line reason when the arguments are not understood. Without commands
 // the session only connects.

@@ -14,6 +14,13 @@ const std::vector<CommandRow> Table = {
      true,
      Target_PrepareConnect},
     {"reset", "", "reset the target", {}, true, Target_PrepareReset},
+    {"chip",
+     "",
+     "the chip, its status bits, flash and page size, the probe's port and rate, the driver and "
+     "kit version",
+     {},
+     true,
+     Chip_PrepareShow},
     {"read",
      "ADDR [COUNT]",
      "read COUNT bytes (1) of target memory\n"
@@ -151,6 +158,13 @@ const std::vector<CommandRow> Table = {
      false,
      Flash_PrepareVerify},
     {"erase", "", "erase the whole flash", {}, false, Flash_PrepareErase},
+    {"dump",
+     "FILE.bin|FILE.hex [--size N]",
+     "read the first N bytes of the flash (all 8192) back from the chip into a raw image or an "
+     "Intel HEX file",
+     {"--size"},
+     true,
+     Dump_PrepareSave},
     {"source",
      "FILE",
      "run the commands of FILE, one a line ('#' starts a comment)",
@@ -163,7 +177,7 @@ const std::vector<CommandRow> Table = {
      {},
      false,
      Ports_PrepareList},
-    {"help", "", "list the commands", {}, false, Target_PrepareHelp},
+    {"help", "[COMMAND]", "list the commands, or show one", {}, false, Target_PrepareHelp},
 };
 
 // A C expression may name a variable n, s or p: inside one, only a full command word
@@ -176,6 +190,11 @@ bool endsArguments(const CommandRow &row, const std::string &word) {
                             row.Prepare == Data_PreparePrintHex || row.Prepare == Data_PrepareSet;
     // An abbreviation's help is the name of the command it stands for.
     return !expression || !Command_Find(next->Help);
+}
+
+// help's word names the command to show, even when it is a command word.
+bool namesCommandToShow(const CommandRow &row, const CommandArguments &arguments) {
+    return row.Prepare == Target_PrepareHelp && arguments.Values.empty();
 }
 
 bool isOptionOf(const CommandRow &row, const std::string &word) {
@@ -204,7 +223,8 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
         }
         ++next;
         CommandArguments arguments;
-        while (next < words.size() && !endsArguments(*row, words[next])) {
+        while (next < words.size() &&
+               (namesCommandToShow(*row, arguments) || !endsArguments(*row, words[next]))) {
             const std::string &word = words[next++];
             if (word.rfind("--", 0) != 0) {
                 arguments.Values.push_back(word);
@@ -230,23 +250,4 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
         commands->push_back(PreparedCommand{row, std::move(action)});
     }
     return true;
-}
-
-std::string Command_HelpText() {
-    std::string text = "commands:\n";
-    for (const CommandRow &row : Table) {
-        std::string head = std::string("  ") + row.Word;
-        if (*row.Arguments)
-            head += std::string(" ") + row.Arguments;
-        std::string help = row.Help;
-        size_t lineEnd = help.find('\n');
-        text += head + std::string(head.size() < 40 ? 40 - head.size() : 1, ' ') +
-                help.substr(0, lineEnd) + "\n";
-        while (lineEnd != std::string::npos) {
-            const size_t start = lineEnd + 1;
-            lineEnd = help.find('\n', start);
-            text += "      " + help.substr(start, lineEnd - start) + "\n";
-        }
-    }
-    return text;
 }

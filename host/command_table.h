@@ -41,6 +41,3 @@ const CommandRow *Command_Find(const std::string &word);
 // the next command word. False with a reason naming the command when one is not understood.
 bool Command_ParseList(const std::vector<std::string> &words, size_t first,
                        std::vector<PreparedCommand> *commands, std::string *error);
-
-// The list that help prints: each command with its arguments and help line.
-std::string Command_HelpText();

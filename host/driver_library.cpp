@@ -35,7 +35,8 @@ platform::Lib *DriverLibrary_Load(const std::string &fileName, DriverEntryPoints
                           resolve(library, "ICE_IsINT", &entry->ICE_IsINT, error) &&
                           resolve(library, "ICE_IsRESET", &entry->ICE_IsRESET, error) &&
                           resolve(library, "ICE_IsEnterICE", &entry->ICE_IsEnterICE, error) &&
-                          resolve(library, "ICE_ReadPC", &entry->ICE_ReadPC, error);
+                          resolve(library, "ICE_ReadPC", &entry->ICE_ReadPC, error) &&
+                          resolve(library, "QB_ReadFlash", &entry->QB_ReadFlash, error);
     if (!complete) {
         platform::Lib_Free(library);
         return nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/agdi.h"
+#include "driver/flash_read.h"
 #include "driver/ice/ice.h"
 #include "platform/sys.h"
 
@@ -19,6 +20,7 @@ struct DriverEntryPoints {
     decltype(&::ICE_IsRESET) ICE_IsRESET;
     decltype(&::ICE_IsEnterICE) ICE_IsEnterICE;
     decltype(&::ICE_ReadPC) ICE_ReadPC;
+    decltype(&::QB_ReadFlash) QB_ReadFlash;
 };
 
 // The file loaded when none is named: found as the system's loader finds libraries, and

@@ -2,6 +2,7 @@
 
 #include "driver/host_records.h"
 #include "host/interrupt.h"
+#include "host/output_level.h"
 #include "host/progress_bar.h"
 #include "host/run_deadline.h"
 
@@ -85,7 +86,7 @@ bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address,
     inGo_ = go;
     if (go)
         Interrupt_BeginGo(window_, StopMessage);
-    if (announcement) {
+    if (announcement && OutputLevel_Shows(OutputLevel::Normal)) {
         std::printf("%s\n", announcement);
         std::fflush(stdout);
     }
@@ -112,7 +113,16 @@ void HostSide::print(const char *text) {
     std::fputs(text, stdout);
 }
 
+bool HostSide::givenByUser(const char *command) const {
+    bool found = false;
+    breakpoints_.ForEach([&](const HostBreakpoint &record) {
+        found = found || (record.Command && std::strcmp(record.Command, command) == 0);
+    });
+    return found;
+}
+
 void HostSide::onCallback(uint32_t code, void *data) {
+    const bool internal = OutputLevel_Shows(OutputLevel::Verbose);
     switch (code) {
     case HostCallback_Progress:
         if (data)
@@ -124,14 +134,16 @@ void HostSide::onCallback(uint32_t code, void *data) {
         break;
     case HostCallback_Command:
         // Shown, not executed: qbhost has no command language of the debugger's own.
-        if (data) {
+        if (data && (internal || (callbackHost &&
+                                  callbackHost->givenByUser(static_cast<const char *>(data))))) {
             const char *text = static_cast<const char *>(data);
             const size_t length = std::strlen(text);
             std::printf("command: %s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
         }
         break;
     default:
-        std::printf("callback %u\n", static_cast<unsigned>(code));
+        if (internal)
+            std::printf("callback %u\n", static_cast<unsigned>(code));
         break;
     }
     std::fflush(stdout);
@@ -153,7 +165,7 @@ intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, i
             host->print(reinterpret_cast<const char *>(second));
         break;
     case HostMessage_SessionEnded:
-        if (!host->sessionEnded_)
+        if (!host->sessionEnded_ && OutputLevel_Shows(OutputLevel::Normal))
             std::printf("session ended\n");
         host->sessionEnded_ = true;
         break;
@@ -166,7 +178,8 @@ intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, i
         break;
     }
     default:
-        std::printf("message %u\n", static_cast<unsigned>(first));
+        if (OutputLevel_Shows(OutputLevel::Verbose))
+            std::printf("message %u\n", static_cast<unsigned>(first));
         break;
     }
     std::fflush(stdout);

@@ -54,6 +54,9 @@ class HostSide {
     static intptr_t onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second);
     static void onCallback(uint32_t code, void *data);
     void print(const char *text);
+    // A breakpoint's command is the user's own; the driver's other commands (the window's
+    // refresh after a connect) are its internal lines.
+    bool givenByUser(const char *command) const;
 
     const DriverEntryPoints *driver_ = nullptr;
     platform::WindowHandle window_ = nullptr;

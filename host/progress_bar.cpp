@@ -1,5 +1,8 @@
 #include "host/progress_bar.h"
 
+#include "host/output_level.h"
+#include "host/terminal.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +27,7 @@ constexpr int Width = 30;
 FILE *stream() {
     if (output)
         return output;
-    return Terminal_Is(stderr) ? stderr : nullptr;
+    return Terminal_Is(stderr) && OutputLevel_Shows(OutputLevel::Normal) ? stderr : nullptr;
 }
 
 void draw(FILE *out, unsigned percent) {

@@ -4,6 +4,7 @@
 
 #include "driver/host_records.h"
 
+#include <cstdio>
 #include <string>
 
 // The .bin the driver writes beside the HEX file holds the image, so its size turns the
@@ -15,6 +16,3 @@ void ProgressBar_Show(const ProgressRecord &progress);
 void ProgressBar_EndLine();
 // Where the bar is drawn (tests); null, the default, is standard error when a terminal.
 void ProgressBar_UseStream(FILE *stream);
-
-// True when the stream's file is a terminal.
-bool Terminal_Is(FILE *stream);

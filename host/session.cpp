@@ -3,13 +3,16 @@
 #include "host/connect_failure.h"
 #include "host/interrupt.h"
 #include "host/line_input.h"
+#include "host/output_level.h"
 #include "host/progress_bar.h"
 #include "host/prompt.h"
 #include "host/serial_ports.h"
+#include "host/terminal.h"
 #include "host/words.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 Session::Session(const DriverEntryPoints &driver, const HostOptions &options)
     : driver_(driver), options_(options) {}
@@ -37,8 +40,10 @@ bool Session::connect(int32_t downloadOptions) {
     host_.SetRunTimeout(options_.Timeout);
     bound_ = true;
     SerialPort_Bind(options_.Port, options_.Device);
-    std::printf("connecting: %s\n", optionText);
-    std::fflush(stdout);
+    if (OutputLevel_Shows(OutputLevel::Normal)) {
+        std::printf("connecting: %s\n", optionText);
+        std::fflush(stdout);
+    }
     connected_ = driver_.AG_Init(AgInit_Connect, nullptr) == 0;
     if (!connected_)
         std::fprintf(stderr, "qbhost: connect failed: %s\n",
@@ -95,8 +100,10 @@ bool Session::LoadSymbols(const std::string &cdbFile, const std::string &hexFile
     }
     program_ = std::move(program);
     currentFile_.clear();
-    std::printf("symbols from %s%s%s\n", cdbFile.c_str(),
-                program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
+    Prompt_SetNames(Program_Names(*program_));
+    if (OutputLevel_Shows(OutputLevel::Normal))
+        std::printf("symbols from %s%s%s\n", cdbFile.c_str(),
+                    program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
     return true;
 }
 
@@ -106,7 +113,8 @@ void Session::End() {
         return;
     driver_.AG_Init(AgInit_EndSession, nullptr);
     host_.PumpMessages();
-    std::printf("option text: %s\n", host_.OptionText().c_str());
+    if (OutputLevel_Shows(OutputLevel::Normal))
+        std::printf("option text: %s\n", host_.OptionText().c_str());
     std::fflush(stdout);
     bound_ = connected_ = false;
 }
@@ -148,9 +156,24 @@ bool runLines(Session &session, const HostOptions &options, bool interactive) {
     return succeeded || interactive;
 }
 
+// The link writes icelog.txt into the current folder.
+bool enterLogFolder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error)
+        std::filesystem::current_path(folder, error);
+    if (!error)
+        return true;
+    std::fprintf(stderr, "qbhost: --log-dir %s: %s\n", folder.c_str(), error.message().c_str());
+    return false;
+}
+
 } // namespace
 
 int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
+    OutputLevel_Set(options.Output);
+    if (!options.LogDir.empty() && !enterLogFolder(options.LogDir))
+        return 1;
     Session session(driver, options);
     if (!options.SymbolFile.empty() && !session.LoadSymbols(options.SymbolFile))
         return 1;

@@ -18,6 +18,7 @@ class Session {
 
     const DriverEntryPoints &Driver() const { return driver_; }
     HostSide &Host() { return host_; }
+    const HostOptions &Options() const { return options_; }
     // False once an exchange of the current command went unanswered: the command then
     // shows nothing it did not receive, and fails.
     bool Answered() const { return !host_.ProbeSilent(); }

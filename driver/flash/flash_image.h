@@ -7,6 +7,7 @@
 constexpr size_t FlashImage_BufferSize = 0x5000;
 constexpr uint32_t Flash_Size = 0x2000;
 constexpr uint32_t Flash_ChunkSize = 8;
+constexpr uint32_t Flash_PageSize = 0x100; // the page register holds the high address byte
 
 struct FlashImage {
     uint8_t Bytes[FlashImage_BufferSize];

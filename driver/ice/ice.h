@@ -45,6 +45,9 @@ ICE_API uint8_t ICE_ReadMem(const char *space, uint32_t address);
 ICE_API void ICE_WriteMem(const char *space, uint32_t address, uint8_t value);
 }
 
+// The tag sent at connect: the probe answers for this chip alone.
+constexpr char ICE_ChipTag[] = "Q73302";
+
 // Connected flag: 1 from the connect exchange of ICE_Init on, even when the chip checks fail,
 // so that the driver's link release still sends ICE_ReleaseTarget; the release clears it.
 extern int32_t LinkOpen;

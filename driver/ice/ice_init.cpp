@@ -6,6 +6,8 @@
 #include "platform/sys.h"
 #include "platform/ui.h"
 
+#include <cstring>
+
 int32_t LinkOpen = 0;
 
 namespace {
@@ -30,8 +32,10 @@ void ICE_Connect() {
     link.Uart_SendDataA(wakeUp, sizeof wakeUp);
     link.Uart_Reconnect();
     platform::Sleep_Ms(WakeUpPauseMs);
-    Exchange_Send(cmd::ChipTag, {0x55, FrameStart, 'Q', '7', '3', '3', '0', '2', FrameEnd},
-                  ReplyShort, true);
+    uint8_t tag[2 + sizeof ICE_ChipTag] = {0x55, FrameStart};
+    std::memcpy(tag + 2, ICE_ChipTag, sizeof ICE_ChipTag - 1);
+    tag[sizeof tag - 1] = FrameEnd;
+    Exchange_Send(cmd::ChipTag, tag, sizeof tag, ReplyShort, true);
 }
 
 bool ICE_InitFromFile(const char *linkFileName, int port, int baud) {

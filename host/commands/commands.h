@@ -8,6 +8,9 @@ CommandAction Target_PrepareConnect(const CommandArguments &arguments, std::stri
 CommandAction Target_PrepareReset(const CommandArguments &arguments, std::string *error);
 CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string *error);
 
+// chip_commands.cpp
+CommandAction Chip_PrepareShow(const CommandArguments &arguments, std::string *error);
+
 // memory_commands.cpp
 CommandAction Memory_PrepareRead(const CommandArguments &arguments, std::string *error);
 CommandAction Memory_PrepareWrite(const CommandArguments &arguments, std::string *error);
@@ -70,3 +73,6 @@ CommandAction Source_PrepareWhere(const CommandArguments &arguments, std::string
 CommandAction Flash_PrepareDownload(const CommandArguments &arguments, std::string *error);
 CommandAction Flash_PrepareVerify(const CommandArguments &arguments, std::string *error);
 CommandAction Flash_PrepareErase(const CommandArguments &arguments, std::string *error);
+
+// dump_commands.cpp
+CommandAction Dump_PrepareSave(const CommandArguments &arguments, std::string *error);

@@ -1,6 +1,7 @@
 // flash, verify and erase: the target's flash from a HEX file, as the IDE drives a download:
 // connect, the erase request, the program request, the end of the session.
 #include "host/commands/commands.h"
+#include "host/file_arguments.h"
 #include "host/hex_check.h"
 #include "host/progress_bar.h"
 #include "host/session.h"
@@ -61,6 +62,16 @@ class DriverImage {
 
     // Empty when the copy could not be made.
     const std::string &Base() const { return base_; }
+    // The raw image the driver wrote, copied beside the user's file when it was written in
+    // the private folder; false when that copy failed.
+    bool KeepBinBeside() const {
+        if (folder_.empty())
+            return true;
+        std::error_code error;
+        fs::copy_file(base_ + ".bin", fs::path(file_).replace_extension(".bin"),
+                      fs::copy_options::overwrite_existing, error);
+        return !error;
+    }
 
   private:
     std::string file_;
@@ -90,6 +101,11 @@ bool download(Session &session, const char *word, const std::string &file, int32
         std::fprintf(stderr, "qbhost: %s: the download of %s failed\n", word, file.c_str());
         return false;
     }
+    if (session.Options().KeepBin && !image.KeepBinBeside()) {
+        std::fprintf(stderr, "qbhost: %s: cannot keep the raw image beside %s\n", word,
+                     file.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -106,7 +122,7 @@ bool takeHexFile(const CommandArguments &arguments, std::string *file, std::stri
         *error = "takes one HEX file";
         return false;
     }
-    *file = arguments.Values[0];
+    *file = FileArgument_Path(arguments.Values[0]);
     return HexCheck_File(*file, error);
 }
 

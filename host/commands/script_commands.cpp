@@ -1,5 +1,6 @@
 // source: the commands of a file, one a line, run as if typed.
 #include "host/commands/commands.h"
+#include "host/file_arguments.h"
 #include "host/plain_file.h"
 #include "host/session.h"
 #include "host/words.h"
@@ -30,7 +31,7 @@ CommandAction Script_PrepareSource(const CommandArguments &arguments, std::strin
         *error = "takes one command file";
         return {};
     }
-    const std::string file = arguments.Values[0];
+    const std::string file = FileArgument_Path(arguments.Values[0]);
     if (depth >= MaxDepth) {
         *error = file + ": command files nested more than " + std::to_string(MaxDepth) + " deep";
         return {};

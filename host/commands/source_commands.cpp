@@ -4,6 +4,7 @@
 #include "host/commands/commands.h"
 #include "host/debuginfo/functions.h"
 #include "host/debuginfo/lines.h"
+#include "host/file_arguments.h"
 #include "host/session.h"
 #include "host/source/disassembly.h"
 #include "host/source/evaluation.h"
@@ -123,7 +124,7 @@ CommandAction Source_PrepareSymbols(const CommandArguments &arguments, std::stri
         *error = "takes one FILE.cdb";
         return {};
     }
-    const std::string file = arguments.Values[0];
+    const std::string file = FileArgument_Path(arguments.Values[0]);
     return [file](Session &session) { return session.LoadSymbols(file); };
 }
 

@@ -1,5 +1,6 @@
 // connect, reset and help.
 #include "host/commands/commands.h"
+#include "host/help_text.h"
 #include "host/session.h"
 
 #include <cstdio>
@@ -41,10 +42,22 @@ CommandAction Target_PrepareReset(const CommandArguments &arguments, std::string
 }
 
 CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string *error) {
-    if (!noArguments(arguments, error))
+    if (arguments.Values.empty())
+        return [](Session &) {
+            std::fputs(Help_CommandList(Help_Columns()).c_str(), stdout);
+            return true;
+        };
+    if (arguments.Values.size() > 1) {
+        *error = "takes one command at most";
         return {};
-    return [](Session &) {
-        std::fputs(Command_HelpText().c_str(), stdout);
+    }
+    const CommandRow *row = Command_Find(arguments.Values[0]);
+    if (!row) {
+        *error = "no command '" + arguments.Values[0] + "' (help lists them)";
+        return {};
+    }
+    return [row](Session &) {
+        std::fputs(Help_Command(*row, Help_Columns()).c_str(), stdout);
         return true;
     };
 }

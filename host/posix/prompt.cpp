@@ -1,5 +1,5 @@
 // The prompt through libedit: editing, history in the user's state folder, completion of
-// command names.
+// command names and, with symbols, of the program's names.
 #include "host/prompt.h"
 
 #include "host/command_table.h"
@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 std::string historyFile;
+std::vector<std::string> programNames;
 termios savedTerminal{};
 bool terminalSaved = false;
 
@@ -32,22 +34,35 @@ std::string historyPath() {
     return error ? "" : (folder / "history").string();
 }
 
-char *commandNamed(const char *text, int state) {
+// libedit asks for one match at a time, state 0 the first.
+template <typename Names> char *nextMatch(const Names &names, const char *text, int state) {
     static size_t next = 0;
     if (state == 0)
         next = 0;
-    const std::vector<CommandRow> &table = Command_Table();
-    while (next < table.size()) {
-        const char *word = table[next++].Word;
-        if (std::strncmp(word, text, std::strlen(text)) == 0)
-            return strdup(word);
+    const size_t length = std::strlen(text);
+    while (next < names.size()) {
+        const std::string &name = names[next++];
+        if (name.compare(0, length, text) == 0)
+            return strdup(name.c_str());
     }
     return nullptr;
 }
 
-// Command names complete at the start of a line; elsewhere nothing is offered.
+char *commandNamed(const char *text, int state) {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> list;
+        for (const CommandRow &row : Command_Table())
+            list.emplace_back(row.Word);
+        return list;
+    }();
+    return nextMatch(words, text, state);
+}
+
+char *programNamed(const char *text, int state) { return nextMatch(programNames, text, state); }
+
+// Command names complete at the start of a line; the program's names after them.
 char **complete(const char *text, int start, int /*end*/) {
-    return start == 0 ? rl_completion_matches(text, commandNamed) : nullptr;
+    return rl_completion_matches(text, start == 0 ? commandNamed : programNamed);
 }
 
 } // namespace
@@ -72,6 +87,8 @@ bool Prompt_ReadLine(const char *prompt, std::string *line) {
     std::free(text);
     return true;
 }
+
+void Prompt_SetNames(std::vector<std::string> names) { programNames = std::move(names); }
 
 void Prompt_End() {
     if (!historyFile.empty())

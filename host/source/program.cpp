@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -59,6 +60,17 @@ std::unique_ptr<Program> Program_Load(const std::string &cdbFile, const std::str
     program->SourceDirs.push_back(folder.empty() ? "." : folder.string());
     program->SourceDirs.insert(program->SourceDirs.end(), sourceDirs.begin(), sourceDirs.end());
     return program;
+}
+
+std::vector<std::string> Program_Names(const Program &program) {
+    std::set<std::string> names;
+    for (const debuginfo::Function &function : program.Info.Functions)
+        names.insert(function.Name);
+    for (const debuginfo::LineRecord &line : program.Info.Lines)
+        names.insert(line.File);
+    for (const debuginfo::Symbol &symbol : program.Info.Symbols)
+        names.insert(symbol.Name);
+    return {names.begin(), names.end()};
 }
 
 std::optional<std::string> Program_SourceLine(const Program &program, const std::string &file,

@@ -27,6 +27,10 @@ std::unique_ptr<Program> Program_Load(const std::string &cdbFile, const std::str
                                       const std::vector<std::string> &sourceDirs,
                                       std::string *error);
 
+// The names a user types for this program: its functions, source files and variables, each
+// once, in order.
+std::vector<std::string> Program_Names(const Program &program);
+
 // The text of line (from 1) of a source file, found in the program's source folders.
 std::optional<std::string> Program_SourceLine(const Program &program, const std::string &file,
                                               int line);

@@ -13,4 +13,6 @@ bool Prompt_ReadLine(const char *prompt, std::string *line) {
     return static_cast<bool>(std::getline(std::cin, *line));
 }
 
+void Prompt_SetNames(std::vector<std::string> /*names*/) {}
+
 void Prompt_End() {}

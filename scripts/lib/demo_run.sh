@@ -58,7 +58,7 @@ check "the greeting, at 9600 baud" "$work/uart.out" '^Hello, QB73K302$'
 
 # One debug session; --echo marks where each command's lines begin.
 session=(
-  "reset|the program started again from its first instruction|^command: U \\\$"
+  "reset|the session connects; the program starts again from its first instruction|^connecting: -S1 "
   "break tick --count 3|a breakpoint on tick(), by name, stopping at its third call|^breakpoint 1 at C:0x[0-9A-F]{4}  tick \\(\\) at firmware.c:$tick_line\$"
   "go|the program runs and stops in tick(), told by function, file and line|^tick \\(\\) at firmware.c:$tick_line\$"
   "print counter|tick() ran twice before: the counter it keeps|^\\\$1 = 2\$"
@@ -71,8 +71,7 @@ session=(
   "print greeting|the greeting the program left in external data: the codes of Hello, QB73K302|^\\\$3 = \\{72, 101, 108, 108, 111, 44, 32, 81, 66, 55, 51, 75, 51, 48, 50, 0\\}\$"
   "delete 1|the breakpoint removed|^breakpoint 1 at C:0x[0-9A-F]{4} deleted\$"
   "go add|a go until add(): the program runs on and stops there|in add \\(\\)\$"
-  "reset|the target reset, held before its first instruction|^command: U \\\$"
-  "connect|the probe's status says so|RESET=1"
+  "reset connect|the target reset, held before its first instruction: the probe's status says so|RESET=1"
 )
 for entry in "${session[@]}"; do echo "${entry%%|*}"; done >"$work/session.in"
 qbhost_native "$qbhost" --symbols firmware.cdb --echo - <"$work/session.in" >"$work/session.out" 2>&1

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """qbhost's prompt on a pseudo-terminal against qbsim: commands typed at "(qbhost) ",
-completion of a command name, a failed command that does not end the session, Ctrl-D to
-leave, and the history kept in the user's state folder. Every wait is bounded."""
+completion of a command name and, with symbols, of a function's and a variable's name, a
+failed command that does not end the session, Ctrl-D to leave, and the history kept in
+the user's state folder. Every wait is bounded."""
 import os
 import pty
 import select
@@ -11,7 +12,7 @@ import sys
 import tempfile
 import time
 
-qbsim, qbhost = sys.argv[1:3]
+qbsim, qbhost, program = sys.argv[1:4]
 work = tempfile.mkdtemp()
 seen = b""
 matched = 0
@@ -50,12 +51,16 @@ def main():
             time.sleep(0.05)
         else:
             fail("qbsim did not start")
+        shutil.copy(program, work)
+        if subprocess.run(["sdcc", "-mmcs51", "--debug", "-o", "ticker.hex", "ticker.c"],
+                          cwd=work, stdout=subprocess.DEVNULL).returncode != 0:
+            fail("cannot build ticker.c (sdcc)")
         env = dict(os.environ, SERLINK_COM1=f"{work}/pty", XDG_STATE_HOME=f"{work}/state",
                    TERM="xterm")
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(work)
-            os.execve(qbhost, [qbhost], env)
+            os.execve(qbhost, [qbhost, "--symbols", "ticker.cdb"], env)
         expect(fd, "(qbhost) ")
         os.write(fd, b"read D:0x81\r")
         expect(fd, "D:0x81 ")
@@ -65,6 +70,13 @@ def main():
         expect(fd, "(qbhost) ")
         os.write(fd, b"ver\t\r")  # completes to the one command that starts so
         expect(fd, "qbhost: verify: takes one HEX file")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"break ti\t\r")  # the one function that starts so
+        expect(fd, "breakpoint 1 at C:0x")
+        expect(fd, "tick ()")
+        expect(fd, "(qbhost) ")
+        os.write(fd, b"print cou\t\r")  # and the one variable
+        expect(fd, "$1 = ")
         expect(fd, "(qbhost) ")
         os.write(fd, b"read I:0x10 1\r")
         expect(fd, "I:0x10 ")

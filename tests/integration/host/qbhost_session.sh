@@ -58,14 +58,33 @@ wait_for() {
 
 case $case in
 connect)
+  # By default the session's course without the driver's internal lines; --verbose adds
+  # them, --quiet leaves the results alone.
   start_sim
   run_host 0 connect
-  has out "command: U \$"
+  lacks out "command: U"
   has out "status: RY=1 INT=0 RESET=0 EnterICE=1"
   grep -qE '^PC: 0x[0-9A-F]{4}$' "$work/out" || fail "no PC line"
   has out "session ended"
   has out "option text: -S1 -B115200 -O1792"
   [ -s "$work/icelog.txt" ] || fail "the link logged nothing"
+  run_host 0 connect --verbose
+  has out "command: U \$"
+  has out "session ended"
+  run_host 0 --quiet connect
+  [ "$(cat "$work/out")" = "status: RY=1 INT=0 RESET=0 EnterICE=1
+$(grep -E '^PC: ' "$work/out")" ] || fail "--quiet printed more than the results"
+  [ ! -s "$work/err" ] || fail "--quiet printed on stderr"
+  ;;
+chip)
+  start_sim
+  run_host 0 chip
+  has out "chip: QB73K302 (tag Q73302)"
+  has out "status: RY=1 INT=0 RESET=0 EnterICE=1"
+  has out "flash: 8192 bytes in pages of 256"
+  has out "probe: COM1 ($work/pty) at 115200 baud"
+  grep -qE '^driver: libQB73K302_AGDI.so, kit [0-9]+\.[0-9]+\.[0-9]+$' "$work/out" ||
+    fail "no driver line"
   ;;
 memory)
   # Each space written and read back; code reads show the driver's copy of what was written.
@@ -396,6 +415,68 @@ flash-files)
   qbsim_stop
   [ -z "$(tr -d '\377' <"$work/flash.out")" ] || fail "erase left bytes in the chip"
   ;;
+dump)
+  # The flash read back raw and as HEX: what the chip holds, and a HEX file that verifies
+  # against it. A read the probe stops answering writes no file.
+  build_ticker
+  start_sim --start reset --flash-out "$work/flash.out"
+  run_host 0 flash "$work/ticker.hex" dump "$work/all.bin" dump "$work/part.HEX" --size 100
+  has out "dumped 8192 bytes of flash to $work/all.bin"
+  has out "dumped 100 bytes of flash to $work/part.HEX"
+  run_host 0 verify "$work/part.HEX"
+  has out "Flash Verify Done: 100 bytes verified."
+  qbsim_stop
+  cmp "$work/all.bin" "$work/flash.out" || fail "the raw dump differs from the chip"
+  [ "$(head -1 "$work/part.HEX")" = ":10000000$(head -c 16 "$work/flash.out" | od -An -tx1 |
+    tr -d ' \n' | tr a-f A-F)$(head -c 16 "$work/flash.out" | od -An -tu1 | awk \
+    '{for (i = 1; i <= NF; i++) s += $i} END {printf "%02X", (256 - (16 + s) % 256) % 256}')" ] ||
+    fail "the first HEX record is not the first 16 bytes of the chip"
+  [ "$(tail -1 "$work/part.HEX")" = ":00000001FF" ] || fail "the HEX file has no end record"
+  start_sim --start reset --mute read:300
+  run_host 1 dump "$work/lost.bin"
+  has err "qbhost: dump: the probe did not answer; nothing written to $work/lost.bin"
+  [ ! -e "$work/lost.bin" ] || fail "a failed dump wrote a file"
+  run_host 2 dump "$work/flash.txt"
+  has err "qbhost: dump: '$work/flash.txt' names neither a .bin nor a .hex file"
+  run_host 2 dump "$work/x.bin" --size 8193
+  has err "qbhost: dump: bad size '8193' (1 to 8192)"
+  ;;
+log-dir)
+  # The session runs in the log folder, made when missing; file arguments, also those read
+  # later from standard input, are still found from the folder qbhost started in.
+  build_ticker
+  mkdir "$work/fw"
+  cp "$work/ticker.hex" "$work/fw/"
+  start_sim --start reset
+  run_host 0 --log-dir logs/qb flash fw/ticker.hex dump fw/back.bin
+  [ -s "$work/logs/qb/icelog.txt" ] || fail "no icelog.txt in the log folder"
+  [ ! -e "$work/icelog.txt" ] || fail "icelog.txt in the start folder"
+  cmp -n "$(stat -c %s "$work/fw/ticker.bin")" "$work/fw/back.bin" "$work/fw/ticker.bin" ||
+    fail "the dump beside the HEX file is not what was flashed"
+  echo "dump fw/again.bin" >"$work/in"
+  run_input 0 --log-dir logs/qb
+  [ -e "$work/fw/again.bin" ] || fail "a file named on standard input went elsewhere"
+  touch "$work/plain"
+  run_host 1 --log-dir plain connect
+  grep -q '^qbhost: --log-dir plain: ' "$work/err" || fail "a log folder that is a file"
+  ;;
+keep-bin)
+  # Only when asked is the raw image of a copied download left beside the user's file.
+  build_ticker
+  mkdir "$work/fw"
+  cp "$work/ticker.hex" "$work/fw/TICKER.IHX"
+  start_sim --start reset --flash-out "$work/flash.out"
+  run_host 0 --keep-bin flash "$work/fw/TICKER.IHX"
+  [ "$(ls "$work/fw" | tr '\n' ' ')" = "TICKER.IHX TICKER.bin " ] ||
+    fail "expected the image beside the file: $(ls "$work/fw")"
+  qbsim_stop
+  cmp -n "$(stat -c %s "$work/fw/TICKER.bin")" "$work/flash.out" "$work/fw/TICKER.bin" ||
+    fail "the kept image is not what was flashed"
+  rm "$work/fw/TICKER.bin"
+  start_sim --start reset --hex "$work/ticker.hex"
+  run_host 0 verify "$work/fw/TICKER.IHX"
+  [ "$(ls "$work/fw")" = TICKER.IHX ] || fail "files left beside the image: $(ls "$work/fw")"
+  ;;
 flash-fault)
   # An 8-byte write that is never confirmed: its message, and a failed download.
   build_ticker
@@ -406,7 +487,7 @@ flash-fault)
   ;;
 reset)
   start_sim
-  run_host 0 reset connect
+  run_host 0 --verbose reset connect
   [ "$(grep -c '^command: U \$$' "$work/out")" = 2 ] || fail "expected two refresh commands"
   has out "status: RY=0 INT=0 RESET=1 EnterICE=0"
   ;;
@@ -505,6 +586,10 @@ help)
     "info WHAT" "until LOCATION"; do
     grep -qE "^  $command +[A-Za-z(]" "$work/out" || fail "help lacks $command"
   done
+  run_host 0 help dump
+  [ "$(head -2 "$work/out")" = "dump FILE.bin|FILE.hex [--size N]
+  read the first N bytes of the flash (all 8192) back from the chip into a raw" ] ||
+    fail "help dump is not the command alone, wrapped"
   run_host 0 --help
   grep -q '^usage: qbhost ' "$work/out" || fail "no usage on --help"
   grep -qE '^  break LOCATION \[--count N\] \[--command TEXT\] ' "$work/out" || fail "usage lacks break"
@@ -573,7 +658,7 @@ flash beyond.hex|flash: beyond.hex holds 8193 bytes: more than the 8192 bytes of
 --port 0|bad port '0' (a COM number, COMn or a device path)
 --baud 12345|baud rate 12345 is not one of the probe's: 300 600 1200 2400 4800 9600 10473 11520 12800 14400 16457 19200 23040 28800 38400 57600 115200
 --baud 9x6|bad baud rate '9x6'
---verbose connect|unknown option '--verbose'
+--loud connect|unknown option '--loud'
 - connect|commands come either from standard input (-) or from the command line
 CASES
   ;;

@@ -19,6 +19,8 @@ command -v dpkg >/dev/null || fail "dpkg is missing"
 dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
 unset LD_LIBRARY_PATH
 bin=$work/root/usr/bin
+[ -s "$work/root/usr/share/man/man1/qbhost.1" ] || fail "no manual page"
+[ -s "$work/root/usr/share/bash-completion/completions/qbhost" ] || fail "no bash completion"
 
 "$bin/qbhost" --help >"$work/out" 2>"$work/err" || fail "qbhost --help failed"
 grep -q '^usage: qbhost' "$work/out" || fail "no usage text"
@@ -30,4 +32,4 @@ for _ in $(seq 100); do [ -e "$work/pty" ] && break; sleep 0.05; done
 (cd "$work" && SERLINK_COM4=$work/pty timeout 60 "$bin/qbhost" --port 4 connect \
   >"$work/out" 2>"$work/err") || fail "connect from the installed tree failed"
 grep -q 'status: RY=1' "$work/out" || fail "no status line"
-echo "installed copy: help and connect work"
+echo "installed copy: help, manual page, completion and connect work"

@@ -45,6 +45,11 @@ TEST(CommandLine, AnOptionValueIsNeverACommand) {
               (std::vector<std::string>{"break", "breaks"}));
 }
 
+TEST(CommandLine, HelpsWordIsTheCommandToShow) {
+    EXPECT_EQ(wordsOf(parsed({"help", "break", "breaks"})),
+              (std::vector<std::string>{"help", "breaks"}));
+}
+
 TEST(CommandLine, DashReadsStandardInput) {
     const HostOptions options = parsed({"--port", "2", "-"});
     EXPECT_TRUE(options.FromInput);
@@ -139,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"break", "0x10", "--count", "-1"}, "break: bad count '-1' (1 or more)"},
         RefusedCase{{"break", "0x10", "--command"}, "break: --command needs a value"},
         RefusedCase{{"peek", "XDATA", "0"}, "unknown command 'peek'"},
-        RefusedCase{{"help", "me"}, "help: takes no arguments"}));
+        RefusedCase{{"help", "me"}, "help: no command 'me' (help lists them)"},
+        RefusedCase{{"help", "go", "now"}, "help: takes one command at most"}));
 
 struct AddressCase {
     const char *Text;

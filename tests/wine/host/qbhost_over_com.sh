@@ -25,7 +25,7 @@ run_host() {
 case $case in
 connect)
   start_sim
-  run_host 0 connect
+  run_host 0 --verbose connect
   has out "command: U \$"
   has out "status: RY=1 INT=0 RESET=0 EnterICE=1"
   has out "session ended"
