@@ -153,7 +153,10 @@ int Bp_Program(int set, HostBreakpoint *record) {
     if (set) {
         if (std::find(armedAddresses.begin(), armedAddresses.end(), linear) == armedAddresses.end())
             armedAddresses.push_back(linear);
-        ICE_SetBP(linear);
+        // A breakpoint the link refused to arm would let the go run past it for ever.
+        if (!Link_Patiently([linear] { return ICE_SetBP(linear); }))
+            Host_Print("*** Error: the breakpoint at C:0x%04X could not be set\n",
+                       static_cast<unsigned>(linear & 0xFFFF));
     } else if (Link_Patiently([linear] { return ICE_ClearBPConfirmed(linear); })) {
         std::erase(armedAddresses, linear);
     }

@@ -82,7 +82,11 @@ uint16_t ICE_ReadBP(uint8_t slot) {
 uint8_t ICE_FindBP(uint32_t address) { return findSlot(address).Slot; }
 
 bool ICE_SetBP(uint32_t address) {
-    if (ICE_FindBP(address) != ICE_NoSlot)
+    // Unsure whether a slot holds it already: a second slot would outlive the first's clearing.
+    const SlotSearch found = findSlot(address);
+    if (!found.Read)
+        return false;
+    if (found.Slot != ICE_NoSlot)
         return true;
     // A mask that could not be read would hand out a slot already in use.
     const Mask mask = readEnableMask();

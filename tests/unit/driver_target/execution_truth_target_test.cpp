@@ -3,6 +3,8 @@
 // breakpoints deleted while the target runs.
 #include "execution_fixture.h"
 
+#include "driver/ice/exchange.h"
+
 namespace {
 
 // NOPs at 0-5, then a jump back to 0.
@@ -91,6 +93,17 @@ TEST_F(ExecutionTruth, ABreakpointThatGoesOnAtAJumpToItselfStillHearsTheStop) {
     EXPECT_EQ(hostPC, 0xFF000001u);
     EXPECT_LT(bp.Count, 0xFFFFFFFFu);
     EXPECT_EQ(probe->Probe().state(), probe::RunState::Halted);
+}
+
+TEST_F(ExecutionTruth, ABreakpointTheLinkRefusedToArmIsArmedOnceItRecovers) {
+    ConnectCounter();
+    Break("milestone");
+    probe->RefusalsFrom = SetBpAddress; // every try of the slot's address, and a few more
+    probe->Refusals = ExchangeAttempts + 5;
+    StopAfterPolls(200); // a go that armed nothing ends all the same
+    Go();
+    EXPECT_EQ(hostPC, At("milestone"));
+    EXPECT_THAT(host.Texts("output"), testing::IsEmpty());
 }
 
 TEST_F(ExecutionTruth, AGoRidesOutALinkThatRefusesCallsForAWhile) {
