@@ -28,7 +28,8 @@ bool parseHitCount(const std::string &text, uint32_t *count) {
         return true;
     char *end = nullptr;
     const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (*end != 0 || value < 1 || value > 0x7FFFFFFF || !std::isdigit(static_cast<unsigned char>(text[0])))
+    if (*end != 0 || value < 1 || value > 0x7FFFFFFF ||
+        !std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
     *count = static_cast<uint32_t>(value);
     return true;
@@ -53,8 +54,9 @@ void Adapter::setSourceBreakpoints(const Json &request) {
         breakpoint.Path = path;
         breakpoint.Line = wanted.value("line", 0);
         // The same line keeps its breakpoint, and so its place in the driver's order.
-        const auto same = std::find_if(previous.begin(), previous.end(),
-                                       [&](const Breakpoint &b) { return b.Line == breakpoint.Line; });
+        const auto same = std::find_if(previous.begin(), previous.end(), [&](const Breakpoint &b) {
+            return b.Line == breakpoint.Line;
+        });
         breakpoint.Id = same != previous.end() ? same->Id : ++lastBreakpointId_;
         if (!parseHitCount(wanted.value("hitCondition", ""), &breakpoint.HitCount))
             breakpoint.Message = "the hit condition must be a count of hits, such as 3";
@@ -95,12 +97,13 @@ void Adapter::setNamedBreakpoints(const Json &request, const std::string &kind) 
             const long offset = wanted.value("offset", 0L);
             char *end = nullptr;
             const long base = std::strtol(reference.c_str(), &end, 0);
-            breakpoint.Name = reference.empty() || *end ? reference
-                                                        : Location_Hex(static_cast<uint16_t>(
-                                                              (base + offset) & 0xFFFF));
+            breakpoint.Name = reference.empty() || *end
+                                  ? reference
+                                  : Location_Hex(static_cast<uint16_t>((base + offset) & 0xFFFF));
         }
-        const auto same = std::find_if(previous.begin(), previous.end(),
-                                       [&](const Breakpoint &b) { return b.Name == breakpoint.Name; });
+        const auto same = std::find_if(previous.begin(), previous.end(), [&](const Breakpoint &b) {
+            return b.Name == breakpoint.Name;
+        });
         breakpoint.Id = same != previous.end() ? same->Id : ++lastBreakpointId_;
         if (!parseHitCount(wanted.value("hitCondition", ""), &breakpoint.HitCount))
             breakpoint.Message = "the hit condition must be a count of hits, such as 3";
@@ -126,11 +129,10 @@ Adapter::Breakpoint Adapter::resolve(Breakpoint breakpoint) {
         breakpoint.Message = "no program: launch or attach first";
         return breakpoint;
     }
-    const std::string place =
-        breakpoint.Kind == "source"
-            ? std::filesystem::path(breakpoint.Path).filename().string() + ":" +
-                  std::to_string(breakpoint.Line)
-            : breakpoint.Name;
+    const std::string place = breakpoint.Kind == "source"
+                                  ? std::filesystem::path(breakpoint.Path).filename().string() +
+                                        ":" + std::to_string(breakpoint.Line)
+                                  : breakpoint.Name;
     if (breakpoint.Kind == "instruction" && !Location_IsAddress(place)) {
         breakpoint.Message = "'" + place + "' is no code address";
         return breakpoint;
@@ -184,10 +186,11 @@ void Adapter::applyBreakpoints(const std::string &answeredKind, const std::strin
             else if (breakpoint.Message == OverLimit)
                 breakpoint.Message.clear();
         }
-        const bool answered =
-            breakpoint.Kind == answeredKind && (answeredKind != "source" || breakpoint.Path == answeredPath);
+        const bool answered = breakpoint.Kind == answeredKind &&
+                              (answeredKind != "source" || breakpoint.Path == answeredPath);
         if (!answered && (wasVerified != breakpoint.Verified || wasMessage != breakpoint.Message))
-            protocol_.Event("breakpoint", {{"reason", "changed"}, {"breakpoint", describe(breakpoint)}});
+            protocol_.Event("breakpoint",
+                            {{"reason", "changed"}, {"breakpoint", describe(breakpoint)}});
     }
 }
 

@@ -85,8 +85,8 @@ void Adapter::readMemory(const Json &request) {
     const std::string reference = arguments.value("memoryReference", "");
     const MemorySpaceReference *space = spaceOf(reference, &base);
     if (!space) {
-        protocol_.Fail(request, "unknown memory reference '" + reference +
-                                    "' (code, xdata, data, idata)");
+        protocol_.Fail(request,
+                       "unknown memory reference '" + reference + "' (code, xdata, data, idata)");
         return;
     }
     const long long start = static_cast<long long>(base) + arguments.value("offset", 0LL);
@@ -96,8 +96,7 @@ void Adapter::readMemory(const Json &request) {
                                     {"unreadableBytes", std::max(count, 0LL)}});
         return;
     }
-    const size_t readable =
-        static_cast<size_t>(std::min<long long>(count, space->Size - start));
+    const size_t readable = static_cast<size_t>(std::min<long long>(count, space->Size - start));
     TargetRegisters registers;
     std::vector<uint8_t> bytes;
     const std::vector<uint8_t> noCode;
@@ -199,8 +198,8 @@ void Adapter::disassemble(const Json &request) {
                           program->Code[static_cast<uint16_t>(address + i)]);
             bytes += byte;
         }
-        Json entry = {{"address", hex(address)}, {"instructionBytes", bytes},
-                      {"instruction", line.Text}};
+        Json entry = {
+            {"address", hex(address)}, {"instructionBytes", bytes}, {"instruction", line.Text}};
         if (symbols)
             if (const std::string name = Disassembly_Name(*program, address); !name.empty())
                 entry["symbol"] = name;
@@ -219,8 +218,8 @@ void Adapter::disassemble(const Json &request) {
             add(start);
     while (list.size() < static_cast<size_t>(count)) {
         if (at > 0xFFFF) {
-            list.push_back({{"address", hex(0xFFFF)}, {"instruction", ""},
-                            {"presentationHint", "invalid"}});
+            list.push_back(
+                {{"address", hex(0xFFFF)}, {"instruction", ""}, {"presentationHint", "invalid"}});
             continue;
         }
         at += add(static_cast<uint16_t>(at));

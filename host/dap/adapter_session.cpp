@@ -190,7 +190,7 @@ void Adapter::launch(const Json &request, bool attach) {
         }
     }
     const bool flash = !attach && arguments.value("flash", true);
-    start_ = attach                                   ? Start::Attached
+    start_ = attach                                  ? Start::Attached
              : arguments.value("stopOnEntry", false) ? Start::Entry
              : arguments.value("runToMain", false)   ? Start::Main
                                                      : Start::Running;
@@ -211,7 +211,10 @@ void Adapter::launch(const Json &request, bool attach) {
         ready = session_->Answered();
     }
     if (!ready) {
-        const std::string reason = takeErrors();
+        std::string reason = takeErrors();
+        if (reason.empty() && !session_->Answered())
+            reason = "the probe on COM" + std::to_string(options_.Port) + " (" +
+                     SerialPort_Device(options_.Port) + ") did not answer";
         End();
         protocol_.Fail(request, reason.empty() ? "the session could not start" : reason);
         return;

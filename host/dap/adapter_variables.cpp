@@ -28,7 +28,7 @@ constexpr const char *PswBitNames[8] = {"P", "F1", "OV", "RS0", "RS1", "F0", "AC
 // Commands that would take the editor's view of the session from it.
 constexpr const char *RefusedInConsole[] = {"flash", "verify", "erase", "break", "delete"};
 // Commands that run the target: a pause reaches them, and the editor is told where it stopped.
-constexpr const char *RunningCommands[] = {"reset", "stepi", "si",   "step",  "s",   "next",
+constexpr const char *RunningCommands[] = {"reset", "stepi",  "si", "step",  "s",   "next",
                                            "n",     "finish", "go", "until", "stop"};
 
 template <size_t N> bool among(const char *const (&words)[N], const std::string &word) {
@@ -51,12 +51,17 @@ void Adapter::scopes(const Json &request) {
     const bool innermost = Protocol_Arguments(request).value("frameId", 0) == 0;
     Json list = Json::array();
     if (innermost && session_->Symbols())
-        list.push_back({{"name", "Locals"}, {"presentationHint", "locals"},
-                        {"variablesReference", Locals}, {"expensive", false}});
+        list.push_back({{"name", "Locals"},
+                        {"presentationHint", "locals"},
+                        {"variablesReference", Locals},
+                        {"expensive", false}});
     if (session_->Symbols())
-        list.push_back({{"name", "Globals"}, {"variablesReference", Globals}, {"expensive", false}});
-    list.push_back({{"name", "Registers"}, {"presentationHint", "registers"},
-                    {"variablesReference", Registers}, {"expensive", false}});
+        list.push_back(
+            {{"name", "Globals"}, {"variablesReference", Globals}, {"expensive", false}});
+    list.push_back({{"name", "Registers"},
+                    {"presentationHint", "registers"},
+                    {"variablesReference", Registers},
+                    {"expensive", false}});
     protocol_.Respond(request, {{"scopes", list}});
 }
 
@@ -107,9 +112,8 @@ std::vector<Json> Adapter::registerVariables() {
                         {"evaluateName", "$r" + std::to_string(i)},
                         {"variablesReference", 0}});
     const std::pair<const char *, std::pair<uint32_t, int>> named[] = {
-        {"a", {registers.A, 2}},        {"b", {registers.B, 2}},   {"psw", {registers.PSW, 2}},
-        {"sp", {registers.SP, 2}},      {"dptr", {registers.DPTR, 4}},
-        {"pc", {registers.PC, 4}}};
+        {"a", {registers.A, 2}},   {"b", {registers.B, 2}},       {"psw", {registers.PSW, 2}},
+        {"sp", {registers.SP, 2}}, {"dptr", {registers.DPTR, 4}}, {"pc", {registers.PC, 4}}};
     for (const auto &[name, value] : named)
         list.push_back({{"name", name},
                         {"value", hexByte(value.first, value.second)},
@@ -138,8 +142,7 @@ void Adapter::variables(const Json &request) {
                             {"value", std::to_string((registers.PSW >> bit) & 1)},
                             {"variablesReference", 0}});
     } else if ((reference == Locals || reference == Globals) && program) {
-        const debuginfo::Function *function =
-            debuginfo::Functions_At(program->Info, registers.PC);
+        const debuginfo::Function *function = debuginfo::Functions_At(program->Info, registers.PC);
         for (const debuginfo::Symbol *symbol :
              debuginfo::Symbols_Visible(program->Info, registers.PC)) {
             const bool local = symbol->Scope == debuginfo::SymbolScope::Local;

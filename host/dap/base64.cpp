@@ -22,8 +22,8 @@ std::string Base64_Encode(const std::vector<uint8_t> &bytes) {
     std::string text;
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t left = bytes.size() - i;
-        const uint32_t group = bytes[i] << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) |
-                               (left > 2 ? bytes[i + 2] : 0);
+        const uint32_t group =
+            bytes[i] << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) | (left > 2 ? bytes[i + 2] : 0);
         text += Alphabet[group >> 18 & 63];
         text += Alphabet[group >> 12 & 63];
         text += left > 1 ? Alphabet[group >> 6 & 63] : '=';

@@ -137,8 +137,9 @@ int Dap_Main(const std::vector<std::string> &arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const bool valued = arguments[i] == "--log" || arguments[i] == "--driver";
         if (!valued || i + 1 == arguments.size()) {
-            std::fprintf(stderr, "qbhost: dap: %s '%s'\nusage: qbhost dap [--log FILE] "
-                                 "[--driver FILE]\n",
+            std::fprintf(stderr,
+                         "qbhost: dap: %s '%s'\nusage: qbhost dap [--log FILE] "
+                         "[--driver FILE]\n",
                          valued ? "missing the value of" : "unknown argument",
                          arguments[i].c_str());
             return 2;
