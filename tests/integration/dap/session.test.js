@@ -49,7 +49,7 @@ async function withSession(body, simOptions = []) {
   client.defaultTimeout = timeout;
   await client.start();
   try {
-    if ((await body(client)) === 'disconnected')
+    if ((await body(client, sim)) === 'disconnected')
       client.stopAdapter();
     else
       await client.stop();
@@ -296,6 +296,26 @@ test('attach leaves the program and stops where it is', () => withSession(async 
   assert.strictEqual((await stopped).body.reason, 'pause');
   await client.stackTraceRequest({ threadId: 1 });
 }));
+
+test('a probe that falls silent is named, and the session ends', () =>
+  withSession(async (client, sim) => {
+    await launchTo(client, [lineOf('hits = middle(hits);')]);
+    let errors = '';
+    client.on('output', (event) => {
+      if (event.body.category === 'stderr')
+        errors += event.body.output;
+    });
+    sim.kill('SIGSTOP'); // the line stays open, and nothing answers
+    try {
+      const terminated = client.waitForEvent('terminated', 60000);
+      await client.nextRequest({ threadId: 1 });
+      await terminated;
+    } finally {
+      sim.kill('SIGCONT');
+    }
+    assert.match(errors, /the probe on COM1 \(.*pty\) did not answer/);
+    await assert.rejects(client.stackTraceRequest({ threadId: 1 }), /session/);
+  }));
 
 test('disconnect releases the probe and ends the adapter', () => withSession(async (client) => {
   await launchTo(client, [lineOf('hits = middle(hits);')]);
