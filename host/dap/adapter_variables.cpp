@@ -35,6 +35,15 @@ template <size_t N> bool among(const char *const (&words)[N], const std::string 
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
+// "r3", "[3]": appended piece by piece, since GCC 12 (MinGW, -O3) misreads "text" +
+// std::to_string() as an overlapping copy.
+std::string numbered(const char *before, int number, const char *after = "") {
+    std::string text = before;
+    text += std::to_string(number);
+    text += after;
+    return text;
+}
+
 std::string hexByte(uint32_t value, int digits) {
     char text[12];
     std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
@@ -107,9 +116,9 @@ std::vector<Json> Adapter::registerVariables() {
         return {};
     std::vector<Json> list;
     for (int i = 0; i < 8; ++i)
-        list.push_back({{"name", "r" + std::to_string(i)},
+        list.push_back({{"name", numbered("r", i)},
                         {"value", hexByte(registers.R[i], 2)},
-                        {"evaluateName", "$r" + std::to_string(i)},
+                        {"evaluateName", numbered("$r", i)},
                         {"variablesReference", 0}});
     const std::pair<const char *, std::pair<uint32_t, int>> named[] = {
         {"a", {registers.A, 2}},   {"b", {registers.B, 2}},       {"psw", {registers.PSW, 2}},
@@ -163,8 +172,7 @@ void Adapter::variables(const Json &request) {
             debuginfo::Expressions_Evaluate(program->Info, parent, registers.PC, read, &error);
         if (value && value->Type->Kind == debuginfo::TypeKind::Array)
             for (int i = 0; i < value->Type->Count; ++i)
-                list.push_back(variable("[" + std::to_string(i) + "]",
-                                        parent + "[" + std::to_string(i) + "]"));
+                list.push_back(variable(numbered("[", i, "]"), parent + numbered("[", i, "]")));
         if (value && value->Type->Kind == debuginfo::TypeKind::Struct) {
             const auto structure = program->Info.Structs.find(value->Type->StructName);
             if (structure != program->Info.Structs.end())
