@@ -28,9 +28,11 @@ const source = () => path.join(build, 'stepper.c');
 const lineOf = (text) =>
   fs.readFileSync(source(), 'utf8').split('\n').findIndex((line) => line.includes(text)) + 1;
 
-// qbsim serving its probe on WORK/pty until stopped.
+// qbsim serving its probe on WORK/pty until stopped. Its core starts halted: on a loaded
+// machine the first connect to a core that runs from power-up can miss the chip's answer.
 async function startSim(work, options = []) {
-  const sim = spawn(qbsim, ['--link', path.join(work, 'pty'), ...options], { stdio: 'ignore' });
+  const sim = spawn(qbsim, ['--link', path.join(work, 'pty'), '--start', 'halted', ...options],
+    { stdio: 'ignore' });
   for (let i = 0; i < 200 && !fs.existsSync(path.join(work, 'pty')); ++i)
     await new Promise((resolve) => setTimeout(resolve, 50));
   assert.ok(fs.existsSync(path.join(work, 'pty')), 'qbsim served no pty');
