@@ -27,6 +27,8 @@ std::string CommandLine_Usage() {
     return "usage: qbhost [GLOBAL OPTION...] [COMMAND [ARGUMENT...]]...\n"
            "       (global options may also follow the commands: flash fw.hex --no-verify)\n"
            "       qbhost [GLOBAL OPTION...] -     commands from standard input, one a line\n"
+           "       qbhost dap [--log FILE] [--driver FILE]   a Debug Adapter Protocol server\n"
+           "                  on standard input and output, for editors\n"
            "global options:\n" +
            CommandLine_OptionsText() + Help_CommandList(Help_Columns()) + CommandLine_Notes();
 }

@@ -16,6 +16,13 @@ bool Interrupt_QuitRequested();
 // Called when an end is asked for, from the watching thread; it must not block.
 void Interrupt_OnQuit(void (*wake)());
 
+// An editor's pause, from the thread that reads its requests: the runs of the target that
+// one request makes (a source line's go-untils) are one run to it. The request stops the go
+// under way or, between two of them, the next one; false when no run is under way.
+void Interrupt_BeginRun();
+void Interrupt_EndRun(); // drops a request that no go took
+bool Interrupt_RequestStop();
+
 // Starts the platform's watcher; call first in main, before any other thread starts.
 void Interrupt_StartWatcher();
 // What the watcher calls for each Ctrl-C.

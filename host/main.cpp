@@ -1,5 +1,6 @@
 // qbhost: plays the debugger host's side of the driver interface from a command line.
 #include "host/command_line.h"
+#include "host/dap/dap_main.h"
 #include "host/driver_library.h"
 #include "host/interrupt.h"
 #include "host/session.h"
@@ -21,6 +22,8 @@ int printMessageBox(const char *caption, const char *text, unsigned /*style*/) {
 int main(int argc, char **argv) {
     Interrupt_StartWatcher();
     platform::Ui_SetMessageSink(printMessageBox);
+    if (argc > 1 && std::string(argv[1]) == "dap")
+        return Dap_Main(std::vector<std::string>(argv + 2, argv + argc));
     HostOptions options;
     std::string error;
     if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {

@@ -22,6 +22,7 @@ struct Bar {
 
 Bar bar;
 FILE *output = nullptr; // null: standard error, when it is a terminal
+std::function<void(const ProgressRecord &)> observer;
 constexpr int Width = 30;
 
 FILE *stream() {
@@ -48,6 +49,10 @@ void ProgressBar_SetImageFile(const std::string &binFile) { bar.ImageFile = binF
 
 void ProgressBar_UseStream(FILE *stream) { output = stream; }
 
+void ProgressBar_Observe(std::function<void(const ProgressRecord &)> watcher) {
+    observer = std::move(watcher);
+}
+
 void ProgressBar_EndLine() {
     FILE *out = stream();
     if (out && bar.Drawn) {
@@ -58,6 +63,8 @@ void ProgressBar_EndLine() {
 }
 
 void ProgressBar_Show(const ProgressRecord &progress) {
+    if (observer)
+        observer(progress);
     FILE *out = stream();
     if (!out)
         return;
