@@ -278,7 +278,7 @@ pointer)
   # step enters a call through a function pointer; where and finish see through it.
   build_stepper
   start_sim --hex "$work/stepper.hex" --start reset
-  call_line=$(line_of "doubled = through(hits);") twice_line=$(line_of "    return v + v;")
+  call_line=$(line_of "doubled = through(hits);") twice_line=$(line_of "    unsigned char sum = v + v;")
   run_host 0 --symbols "$work/stepper.cdb" break "stepper.c:$call_line" go delete 1 step where \
     finish
   has out "twice () at stepper.c:$twice_line"

@@ -30,7 +30,8 @@ unsigned char depth(unsigned char n) __reentrant {
 }
 
 unsigned char twice(unsigned char v) {
-    return v + v;
+    unsigned char sum = v + v;
+    return sum;
 }
 
 unsigned char (*through)(unsigned char) = twice;
