@@ -9,6 +9,7 @@
 #include "host/session.h"
 #include "host/source/stepping.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,14 @@ class Adapter {
     // adapter_breakpoints.cpp
     void setSourceBreakpoints(const Json &request);
     void setNamedBreakpoints(const Json &request, const std::string &kind);
+    // The breakpoints of kind (and path) out of the list: a request replaces them all.
+    std::vector<Breakpoint> takeBreakpoints(const std::string &kind, const std::string &path);
+    // Lists the editor's breakpoint, keeping the id of the previous one that is the same, with
+    // the reason the driver cannot take it as asked; answers its id.
+    int addBreakpoint(Breakpoint breakpoint, const Json &wanted,
+                      const std::vector<Breakpoint> &previous,
+                      const std::function<bool(const Breakpoint &)> &same);
+    void respondBreakpoints(const Json &request, const std::vector<int> &ids);
     Breakpoint resolve(Breakpoint breakpoint);
     // Sets the driver's breakpoints from breakpoints_, the oldest first up to its limit;
     // announces changes of those not in the request being answered.

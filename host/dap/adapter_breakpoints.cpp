@@ -40,13 +40,7 @@ bool parseHitCount(const std::string &text, uint32_t *count) {
 void Adapter::setSourceBreakpoints(const Json &request) {
     const Json &arguments = Protocol_Arguments(request);
     const std::string path = arguments.value("source", Json::object()).value("path", "");
-    std::vector<Breakpoint> previous;
-    std::erase_if(breakpoints_, [&](const Breakpoint &b) {
-        if (b.Kind != "source" || b.Path != path)
-            return false;
-        previous.push_back(b);
-        return true;
-    });
+    const std::vector<Breakpoint> previous = takeBreakpoints("source", path);
     std::vector<int> ids;
     for (const Json &wanted : arguments.value("breakpoints", Json::array())) {
         Breakpoint breakpoint;
@@ -54,37 +48,17 @@ void Adapter::setSourceBreakpoints(const Json &request) {
         breakpoint.Path = path;
         breakpoint.Line = wanted.value("line", 0);
         // The same line keeps its breakpoint, and so its place in the driver's order.
-        const auto same = std::find_if(previous.begin(), previous.end(), [&](const Breakpoint &b) {
+        ids.push_back(addBreakpoint(breakpoint, wanted, previous, [&](const Breakpoint &b) {
             return b.Line == breakpoint.Line;
-        });
-        breakpoint.Id = same != previous.end() ? same->Id : ++lastBreakpointId_;
-        if (!parseHitCount(wanted.value("hitCondition", ""), &breakpoint.HitCount))
-            breakpoint.Message = "the hit condition must be a count of hits, such as 3";
-        else if (!wanted.value("logMessage", "").empty())
-            breakpoint.Message = "logpoints are not supported";
-        else if (!wanted.value("condition", "").empty())
-            breakpoint.Message = "conditions are not supported: use a hit count";
-        ids.push_back(breakpoint.Id);
-        breakpoints_.push_back(resolve(breakpoint));
+        }));
     }
     applyBreakpoints("source", path);
-    Json answer = Json::array();
-    for (int id : ids)
-        for (const Breakpoint &b : breakpoints_)
-            if (b.Id == id)
-                answer.push_back(describe(b));
-    protocol_.Respond(request, {{"breakpoints", answer}});
+    respondBreakpoints(request, ids);
 }
 
 void Adapter::setNamedBreakpoints(const Json &request, const std::string &kind) {
     const Json &arguments = Protocol_Arguments(request);
-    std::vector<Breakpoint> previous;
-    std::erase_if(breakpoints_, [&](const Breakpoint &b) {
-        if (b.Kind != kind)
-            return false;
-        previous.push_back(b);
-        return true;
-    });
+    const std::vector<Breakpoint> previous = takeBreakpoints(kind, {});
     std::vector<int> ids;
     for (const Json &wanted : arguments.value("breakpoints", Json::array())) {
         Breakpoint breakpoint;
@@ -101,18 +75,42 @@ void Adapter::setNamedBreakpoints(const Json &request, const std::string &kind) 
                                   ? reference
                                   : Location_Hex(static_cast<uint16_t>((base + offset) & 0xFFFF));
         }
-        const auto same = std::find_if(previous.begin(), previous.end(), [&](const Breakpoint &b) {
+        ids.push_back(addBreakpoint(breakpoint, wanted, previous, [&](const Breakpoint &b) {
             return b.Name == breakpoint.Name;
-        });
-        breakpoint.Id = same != previous.end() ? same->Id : ++lastBreakpointId_;
-        if (!parseHitCount(wanted.value("hitCondition", ""), &breakpoint.HitCount))
-            breakpoint.Message = "the hit condition must be a count of hits, such as 3";
-        else if (!wanted.value("condition", "").empty())
-            breakpoint.Message = "conditions are not supported: use a hit count";
-        ids.push_back(breakpoint.Id);
-        breakpoints_.push_back(resolve(breakpoint));
+        }));
     }
     applyBreakpoints(kind, {});
+    respondBreakpoints(request, ids);
+}
+
+std::vector<Adapter::Breakpoint> Adapter::takeBreakpoints(const std::string &kind,
+                                                          const std::string &path) {
+    std::vector<Breakpoint> taken;
+    std::erase_if(breakpoints_, [&](const Breakpoint &b) {
+        if (b.Kind != kind || b.Path != path)
+            return false;
+        taken.push_back(b);
+        return true;
+    });
+    return taken;
+}
+
+int Adapter::addBreakpoint(Breakpoint breakpoint, const Json &wanted,
+                           const std::vector<Breakpoint> &previous,
+                           const std::function<bool(const Breakpoint &)> &same) {
+    const auto kept = std::find_if(previous.begin(), previous.end(), same);
+    breakpoint.Id = kept != previous.end() ? kept->Id : ++lastBreakpointId_;
+    if (!parseHitCount(wanted.value("hitCondition", ""), &breakpoint.HitCount))
+        breakpoint.Message = "the hit condition must be a count of hits, such as 3";
+    else if (!wanted.value("logMessage", "").empty())
+        breakpoint.Message = "logpoints are not supported";
+    else if (!wanted.value("condition", "").empty())
+        breakpoint.Message = "conditions are not supported: use a hit count";
+    breakpoints_.push_back(resolve(breakpoint));
+    return breakpoint.Id;
+}
+
+void Adapter::respondBreakpoints(const Json &request, const std::vector<int> &ids) {
     Json answer = Json::array();
     for (int id : ids)
         for (const Breakpoint &b : breakpoints_)
