@@ -108,10 +108,8 @@ std::string Evaluation_FrameArguments(Session &session, const debuginfo::Functio
         return "";
     std::string text;
     for (const std::string &name : *names) {
-        std::string value, error;
-        std::string refusal;
-        const debuginfo::Symbol *symbol =
-            debuginfo::Symbols_Lookup(program->Info, name, pc, &refusal);
+        std::string value, why; // why there is no value: the text shown says it shortly
+        const debuginfo::Symbol *symbol = debuginfo::Symbols_Lookup(program->Info, name, pc, &why);
         if (!symbol || symbol->Scope != debuginfo::SymbolScope::Local) {
             value = "<not recorded>";
         } else if (!innermost && symbol->Space == AddressSpace::Register) {
@@ -119,7 +117,7 @@ std::string Evaluation_FrameArguments(Session &session, const debuginfo::Functio
         } else if (!innermost && symbol->Space == AddressSpace::Stack) {
             value = "<unknown>";
         } else if (const std::optional<debuginfo::Value> result = debuginfo::Expressions_Evaluate(
-                       program->Info, name, pc, readerOf(session, registers), &error)) {
+                       program->Info, name, pc, readerOf(session, registers), &why)) {
             value = debuginfo::Values_Format(program->Info, *result->Type, result->Bytes,
                                              debuginfo::Radix::Natural);
         } else {
