@@ -3,18 +3,40 @@
 #include "host/arguments.h"
 #include "host/commands/commands.h"
 #include "host/interrupt.h"
+#include "host/output.h"
 #include "host/register_window.h"
+#include "host/result_fields.h"
 #include "host/session.h"
 #include "host/source/location.h"
 #include "host/source/stepping.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace {
 
 std::string functionAt(Session &session, uint32_t pc) {
     return Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF)).Function;
+}
+
+// The breakpoint at pc, or null.
+const HostBreakpoint *breakpointAt(Session &session, uint32_t pc) {
+    return session.Host().Breakpoints().Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
+}
+
+// Why the target stopped, for a tool: a breakpoint, a stop request, the time-out, or the end
+// of what was asked ("step", "location", "halted" when a go ends by itself).
+void reportReason(Session &session, const char *done, bool stopRequested, uint32_t pc) {
+    const HostBreakpoint *hit = breakpointAt(session, pc);
+    std::string reason = done;
+    if (session.Host().TimedOut())
+        reason = "timeOut";
+    else if (stopRequested)
+        reason = "stopRequest";
+    else if (hit && reason != "step")
+        reason = "breakpoint";
+    Result_Set("stopReason", reason);
+    if (reason == "breakpoint")
+        Result_Set("breakpoint", int64_t{session.Host().Breakpoints().NumberOf(*hit)});
 }
 
 // Steps or runs the target, then shows where it stopped and what changed on the way.
@@ -40,14 +62,19 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     if (Interrupt_QuitRequested() || !session.Answered())
         return false;
     if (stopped)
-        std::printf("stopped\n");
+        Output_Print("stopped\n");
     if (!Commands_Redraw(session, window))
         return false;
     const uint32_t pc = session.Host().CurrentPC();
-    std::printf("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
+    reportReason(session,
+                 code == GoStep_Step      ? "step"
+                 : code == GoStep_GoUntil ? "location"
+                                          : "halted",
+                 stopped, pc);
+    Output_Print("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
     for (const RegViewItem *item : window.Items())
         if (item->Changed)
-            std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+            Output_Print("%s\n", RegisterWindow_Line(*item).c_str());
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       code != GoStep_Step || functionAt(session, pc) != before);
     return true;
@@ -74,14 +101,13 @@ bool showEnd(Session &session, RunEnd end, const std::string &before) {
     const uint32_t pc = session.Host().CurrentPC();
     if (end == RunEnd::Elsewhere) {
         // A breakpoint on the way, as gdb names it; else a stop request.
-        BreakpointList &breakpoints = session.Host().Breakpoints();
-        const HostBreakpoint *hit =
-            breakpoints.Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
+        const HostBreakpoint *hit = breakpointAt(session, pc);
         if (hit)
-            std::printf("Breakpoint %d, ", breakpoints.NumberOf(*hit));
+            Output_Print("Breakpoint %d, ", session.Host().Breakpoints().NumberOf(*hit));
         else
-            std::printf("stopped\n");
+            Output_Print("stopped\n");
     }
+    reportReason(session, end == RunEnd::Elsewhere ? "halted" : "step", false, pc);
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       end == RunEnd::Elsewhere || functionAt(session, pc) != before);
     return true;
@@ -93,9 +119,7 @@ bool stepLines(Session &session, const char *word, bool into, uint32_t count) {
         const RunEnd end = Stepping_Line(session, into);
         if (end == RunEnd::NoLine) {
             if (session.FirstLinelessStep())
-                std::fprintf(stderr,
-                             "qbhost: %s: no line record at the PC: stepping by instructions\n",
-                             word);
+                Output_Error("%s: no line record at the PC: stepping by instructions", word);
             if (!runTarget(session, word, GoStep_Step, 1, 0))
                 return false;
             continue;
@@ -147,11 +171,11 @@ CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::st
         const uint32_t pc = session.Host().CurrentPC();
         const PlaceDescription place =
             Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF));
-        std::printf("Run till exit from #0  %s\n",
-                    Location_Text(place, static_cast<uint16_t>(pc & 0xFFFF)).c_str());
+        Output_Print("Run till exit from #0  %s\n",
+                     Location_Text(place, static_cast<uint16_t>(pc & 0xFFFF)).c_str());
         const RunEnd end = Stepping_Finish(session);
         if (end == RunEnd::NoLine) {
-            std::fprintf(stderr, "qbhost: finish: no caller found on the stack\n");
+            Output_Error("finish: no caller found on the stack");
             return false;
         }
         // The caller's frame is always a new one, even in a recursive function.
@@ -184,7 +208,7 @@ CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::stri
     }
     return [](Session &session) {
         session.Driver().AG_GoStep(GoStep_Stop, 0, nullptr);
-        std::printf("stop requested: the next step or go ends at once\n");
+        Output_Print("stop requested: the next step or go ends at once\n");
         return true;
     };
 }
