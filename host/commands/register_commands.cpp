@@ -35,8 +35,9 @@ bool show(Session &session) {
     ResultRecord registers;
     for (const RegViewItem *item : window.Items()) {
         Output_Print("%s\n", RegisterWindow_Line(*item).c_str());
-        registers.emplace_back(RegisterWindow_Key(RegisterWindow_Name(*item)),
-                               int64_t{item->Shown});
+        // The PC items hold a tagged code address: a tool wants the address alone.
+        const uint32_t value = item->IsPC ? item->Shown & 0xFFFFFF : item->Shown;
+        registers.emplace_back(RegisterWindow_Key(RegisterWindow_Name(*item)), int64_t{value});
     }
     Result_SetRecord("registers", registers);
     Result_Set("pc", int64_t{session.Host().CurrentPC() & 0xFFFF});
