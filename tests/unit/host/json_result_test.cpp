@@ -80,6 +80,8 @@ struct RawText {
     std::string Expected; // the line as a tool reads it back
 };
 
+void PrintTo(const RawText &text, std::ostream *out) { *out << text.Name; }
+
 class JsonResultText : public testing::TestWithParam<RawText> {};
 
 TEST_P(JsonResultText, StaysValidJson) {
