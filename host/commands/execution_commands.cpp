@@ -23,19 +23,16 @@ const HostBreakpoint *breakpointAt(Session &session, uint32_t pc) {
     return session.Host().Breakpoints().Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
 }
 
-// Why the target stopped, for a tool: a breakpoint, a stop request, the time-out, or the end
-// of what was asked ("step", "location", "halted" when a go ends by itself).
-void reportReason(Session &session, const char *done, bool stopRequested, uint32_t pc) {
-    const HostBreakpoint *hit = breakpointAt(session, pc);
-    std::string reason = done;
-    if (session.Host().TimedOut())
-        reason = "timeOut";
-    else if (stopRequested)
-        reason = "stopRequest";
-    else if (hit && reason != "step")
-        reason = "breakpoint";
-    Result_Set("stopReason", reason);
-    if (reason == "breakpoint")
+// Why the target stopped, for a tool: the breakpoint hit, else the reason ("stopRequest", or
+// the end of what was asked: "step", "return", "location", "halted" when a go ends by itself);
+// a stop at the time-out is told as that.
+void reportReason(Session &session, const char *reason, const HostBreakpoint *hit) {
+    if (session.Host().TimedOut()) {
+        Result_Set("stopReason", std::string("timeOut"));
+        return;
+    }
+    Result_Set("stopReason", std::string(hit ? "breakpoint" : reason));
+    if (hit)
         Result_Set("breakpoint", int64_t{session.Host().Breakpoints().NumberOf(*hit)});
 }
 
@@ -66,11 +63,12 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     if (!Commands_Redraw(session, window))
         return false;
     const uint32_t pc = session.Host().CurrentPC();
-    reportReason(session,
-                 code == GoStep_Step      ? "step"
-                 : code == GoStep_GoUntil ? "location"
-                                          : "halted",
-                 stopped, pc);
+    const char *done = code == GoStep_Step      ? "step"
+                       : code == GoStep_GoUntil ? "location"
+                                                : "halted";
+    // An instruction step onto a breakpoint's address is no hit.
+    reportReason(session, stopped ? "stopRequest" : done,
+                 stopped || code == GoStep_Step ? nullptr : breakpointAt(session, pc));
     Output_Print("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
     for (const RegViewItem *item : window.Items())
         if (item->Changed)
@@ -94,20 +92,19 @@ bool takeCount(const CommandArguments &arguments, int64_t *count, std::string *e
     return true;
 }
 
-// Reports the end of a source-level run; false when it failed.
-bool showEnd(Session &session, RunEnd end, const std::string &before) {
+// Reports the end of a source-level run, done the reason when it ended as asked; false when
+// it failed.
+bool showEnd(Session &session, RunEnd end, const std::string &before, const char *done) {
     if (end == RunEnd::Failed)
         return false;
     const uint32_t pc = session.Host().CurrentPC();
-    if (end == RunEnd::Elsewhere) {
-        // A breakpoint on the way, as gdb names it; else a stop request.
-        const HostBreakpoint *hit = breakpointAt(session, pc);
-        if (hit)
-            Output_Print("Breakpoint %d, ", session.Host().Breakpoints().NumberOf(*hit));
-        else
-            Output_Print("stopped\n");
-    }
-    reportReason(session, end == RunEnd::Elsewhere ? "halted" : "step", false, pc);
+    // Elsewhere: a breakpoint on the way, as gdb names it; else a stop request.
+    const HostBreakpoint *hit = end == RunEnd::Elsewhere ? breakpointAt(session, pc) : nullptr;
+    if (hit)
+        Output_Print("Breakpoint %d, ", session.Host().Breakpoints().NumberOf(*hit));
+    else if (end == RunEnd::Elsewhere)
+        Output_Print("stopped\n");
+    reportReason(session, end == RunEnd::Elsewhere ? "stopRequest" : done, hit);
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       end == RunEnd::Elsewhere || functionAt(session, pc) != before);
     return true;
@@ -124,7 +121,7 @@ bool stepLines(Session &session, const char *word, bool into, uint32_t count) {
                 return false;
             continue;
         }
-        if (!showEnd(session, end, before))
+        if (!showEnd(session, end, before, "step"))
             return false;
         if (end != RunEnd::Done)
             break;
@@ -179,7 +176,7 @@ CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::st
             return false;
         }
         // The caller's frame is always a new one, even in a recursive function.
-        return showEnd(session, end, {});
+        return showEnd(session, end, {}, "return");
     };
 }
 

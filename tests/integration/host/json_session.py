@@ -80,13 +80,13 @@ def session():
     tick = build_ticker()
     start_sim("--start", "reset")
     commands = ["flash", "ticker.hex", "write", "I:0x30", "0x12", "0xFE", "read", "I:0x30", "2",
-                "break", "tick", "go", "breaks", "delete", "7", "regs"]
+                "break", "tick", "go", "finish", "breaks", "delete", "7", "regs"]
     for level in ["--quiet", "--verbose", "--keep-going"]:
         status = 1
         done, objects = run(status, "--json", level, *commands)
         got = results(objects)
         words = [value["command"] for value in got]
-        wanted = ["flash", "write", "read", "break", "go", "breaks", "delete"]
+        wanted = ["flash", "write", "read", "break", "go", "finish", "breaks", "delete"]
         wanted += ["regs"] if level == "--keep-going" else []
         expect(words == wanted, f"{level}: results of {words}, expected {wanted}", done)
         byword = {value["command"]: value for value in got}
@@ -113,6 +113,9 @@ def session():
                f"go: {go}", done)
         expect(go["location"]["function"] == "tick" and go["location"]["file"] == "ticker.c",
                f"go: location {go['location']}", done)
+        finish = byword["finish"]
+        expect(finish["stopReason"] == "return" and finish["location"]["function"] == "main"
+               and "breakpoint" not in finish, f"finish: {finish}", done)
         listed = byword["breaks"]["breakpoints"]
         expect(len(listed) == 1 and listed[0]["number"] == 1 and listed[0]["address"] == tick
                and listed[0]["enabled"], f"breaks: {listed}", done)
@@ -123,7 +126,7 @@ def session():
                "stderr lacks the error for a human", done)
         if level == "--keep-going":
             regs = byword["regs"]
-            expect(regs["pc"] == tick and regs["registers"]["pc"] == tick,
+            expect(regs["pc"] == finish["pc"] and regs["registers"]["pc"] == finish["pc"],
                    f"regs: {regs}", done)
         if level == "--verbose":
             events = [value for value in objects if "event" in value]
