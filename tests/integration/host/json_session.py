@@ -80,13 +80,13 @@ def session():
     tick = build_ticker()
     start_sim("--start", "reset")
     commands = ["flash", "ticker.hex", "write", "I:0x30", "0x12", "0xFE", "read", "I:0x30", "2",
-                "break", "tick", "go", "finish", "breaks", "delete", "7", "regs"]
+                "break", "tick", "go", "where", "finish", "breaks", "delete", "7", "regs"]
     for level in ["--quiet", "--verbose", "--keep-going"]:
         status = 1
         done, objects = run(status, "--json", level, *commands)
         got = results(objects)
         words = [value["command"] for value in got]
-        wanted = ["flash", "write", "read", "break", "go", "finish", "breaks", "delete"]
+        wanted = ["flash", "write", "read", "break", "go", "where", "finish", "breaks", "delete"]
         wanted += ["regs"] if level == "--keep-going" else []
         expect(words == wanted, f"{level}: results of {words}, expected {wanted}", done)
         byword = {value["command"]: value for value in got}
@@ -113,6 +113,10 @@ def session():
                f"go: {go}", done)
         expect(go["location"]["function"] == "tick" and go["location"]["file"] == "ticker.c",
                f"go: location {go['location']}", done)
+        frames = byword["where"]["frames"]
+        expect([frame.get("function") for frame in frames] == ["tick", "main"]
+               and frames[0]["pc"] == tick and frames[1]["pc"] == byword["finish"]["pc"],
+               f"where: {frames}, finish at {byword['finish']['pc']}", done)
         finish = byword["finish"]
         expect(finish["stopReason"] == "return" and finish["location"]["function"] == "main"
                and "breakpoint" not in finish, f"finish: {finish}", done)
