@@ -151,6 +151,10 @@ def errors():
         done, objects = run(status, *arguments)
         expect(objects == [{"event": "error", "error": error}],
                f"{arguments}: {objects}", done)
+    done, objects = run(1, "--json", "--driver", f"{work}/no-driver.so", "connect")
+    expect(objects == [{"event": "error",
+                        "error": f"cannot load the driver library {work}/no-driver.so"}],
+           f"no driver: {objects}", done)
     done, objects = run(1, "--json", "-", stdin="read D:0x81\npeek 1\nread D:0x82\n")
     expect([value.get("command", value.get("event")) for value in objects] == ["read", "error"]
            and objects[1]["error"] == "unknown command 'peek'", f"standard input: {objects}",
