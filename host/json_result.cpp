@@ -9,13 +9,17 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct OpenResult {
-    Json Object;
+    std::string Command;
+    std::vector<std::string> Arguments;
+    Json Fields = Json::object();
     std::vector<std::string> Output;
     std::string PartialLine;
     std::vector<std::string> Errors;
 };
 
 std::vector<OpenResult> open;
+// Text printed outside any command, up to its line end.
+std::string outsideLine;
 
 Json scalar(const ResultScalar &value) {
     return std::visit([](const auto &held) { return Json(held); }, value);
@@ -34,7 +38,7 @@ std::string line(const Json &object) {
     return object.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json *fields() { return open.empty() ? nullptr : &open.back().Object; }
+Json *fields() { return open.empty() ? nullptr : &open.back().Fields; }
 
 Json &listOf(Json &object, const std::string &name) {
     Json &list = object[name];
@@ -54,13 +58,12 @@ std::string joined(const std::vector<std::string> &messages) {
 
 void JsonResult_Begin(const std::string &command, const std::vector<std::string> &arguments) {
     OpenResult result;
-    result.Object["command"] = command;
-    result.Object["arguments"] = arguments;
+    result.Command = command;
+    result.Arguments = arguments;
     open.push_back(std::move(result));
 }
 
 std::string JsonResult_AddText(const std::string &text) {
-    static std::string outsideLine;
     std::string &partial = open.empty() ? outsideLine : open.back().PartialLine;
     std::string events;
     for (const char c : text) {
@@ -89,9 +92,8 @@ std::string JsonResult_End(bool succeeded, bool timedOut) {
     open.pop_back();
     if (!result.PartialLine.empty())
         result.Output.push_back(result.PartialLine);
-    Json object = Json{{"command", result.Object["command"]},
-                       {"arguments", result.Object["arguments"]},
-                       {"success", succeeded}};
+    Json object =
+        Json{{"command", result.Command}, {"arguments", result.Arguments}, {"success", succeeded}};
     if (!succeeded)
         object["error"] = joined(result.Errors);
     else if (!result.Errors.empty())
@@ -99,9 +101,8 @@ std::string JsonResult_End(bool succeeded, bool timedOut) {
     if (timedOut)
         object["timedOut"] = true;
     object["output"] = result.Output;
-    for (const auto &[name, value] : result.Object.items())
-        if (name != "command" && name != "arguments")
-            object[name] = value;
+    for (const auto &[name, value] : result.Fields.items())
+        object[name] = value;
     return line(object);
 }
 
