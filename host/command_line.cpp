@@ -42,6 +42,8 @@ std::string CommandLine_OptionsText() {
            "                  stopped, and end with exit status 3\n"
            "  --quiet         print only the commands' results and errors\n"
            "  --verbose       also print the driver's internal lines (command: U $)\n"
+           "  --json          print one JSON object a line per command that ran: its\n"
+           "                  arguments, success, error, printed lines and values\n"
            "  --echo          print each line of standard input as '> LINE' before it runs\n"
            "  --log-dir DIR   run the session in DIR, where the link writes icelog.txt (by\n"
            "                  default the current folder); file arguments are still names\n"
@@ -123,6 +125,10 @@ bool parseOption(const std::vector<std::string> &arguments, size_t *next, HostOp
         options->Output = name == "--quiet" ? OutputLevel::Quiet : OutputLevel::Verbose;
         return true;
     }
+    if (name == "--json") {
+        options->Json = true;
+        return true;
+    }
     if (name == "--keep-bin") {
         options->KeepBin = true;
         return true;
@@ -200,7 +206,7 @@ constexpr const char *GlobalOptions[] = {
     "--help",       "--echo",    "--version",   "--keep-going", "--driver",     "--port",
     "--baud",       "--options", "--timeout",   "--erase",      "--no-erase",   "--program",
     "--no-program", "--verify",  "--no-verify", "--symbols",    "--source-dir", "--quiet",
-    "--verbose",    "--log-dir", "--keep-bin"};
+    "--verbose",    "--log-dir", "--keep-bin",  "--json"};
 
 bool isGlobalOption(const std::string &word) {
     return std::find(std::begin(GlobalOptions), std::end(GlobalOptions), word) !=
@@ -256,6 +262,10 @@ bool takeTrailingOptions(const std::vector<std::string> &arguments, size_t first
 
 std::vector<std::string> CommandLine_OptionNames() {
     return {std::begin(GlobalOptions), std::end(GlobalOptions)};
+}
+
+bool CommandLine_AsksForJson(const std::vector<std::string> &arguments) {
+    return std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
 }
 
 bool CommandLine_Parse(const std::vector<std::string> &arguments, HostOptions *options,

@@ -18,6 +18,7 @@ struct HostOptions {
     bool ShowVersion = false;
     bool KeepGoing = false; // run every command even after one failed
     OutputLevel Output = OutputLevel::Normal;
+    bool Json = false;    // one JSON object a line per command result on stdout
     std::string LogDir;   // the session runs there (the link writes icelog.txt beside it)
     bool KeepBin = false; // a download of a name other than X.hex leaves X.bin beside it
     uint32_t Timeout = 0; // seconds a go may run before it is stopped; 0: no limit
@@ -37,6 +38,9 @@ std::string CommandLine_OptionsText();
 std::string CommandLine_Notes();
 // Every global option.
 std::vector<std::string> CommandLine_OptionNames();
+// True when the words ask for JSON, even where they are not understood otherwise: a tool
+// that asked is told of the error in JSON.
+bool CommandLine_AsksForJson(const std::vector<std::string> &arguments);
 
 // False with a one-line reason when the arguments are not understood. Without commands
 // the session only connects.

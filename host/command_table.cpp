@@ -221,7 +221,7 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
             *error = "unknown command '" + words[next] + "'";
             return false;
         }
-        ++next;
+        const size_t firstArgument = ++next;
         CommandArguments arguments;
         while (next < words.size() &&
                (namesCommandToShow(*row, arguments) || !endsArguments(*row, words[next]))) {
@@ -247,7 +247,10 @@ bool Command_ParseList(const std::vector<std::string> &words, size_t first,
             *error = std::string(row->Word) + ": " + reason;
             return false;
         }
-        commands->push_back(PreparedCommand{row, std::move(action)});
+        commands->push_back(PreparedCommand{
+            row, std::move(action),
+            std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(firstArgument),
+                                     words.begin() + static_cast<std::ptrdiff_t>(next))});
     }
     return true;
 }

@@ -32,6 +32,7 @@ struct CommandRow {
 struct PreparedCommand {
     const CommandRow *Row;
     CommandAction Action;
+    std::vector<std::string> Words{}; // the words after the command word, as given
 };
 
 const std::vector<CommandRow> &Command_Table();

@@ -2,6 +2,7 @@
 
 #include "driver/host_records.h"
 #include "host/interrupt.h"
+#include "host/output.h"
 #include "host/output_level.h"
 #include "host/progress_bar.h"
 #include "host/run_deadline.h"
@@ -87,8 +88,8 @@ bool HostSide::RunTarget(uint32_t code, uint32_t count, uint32_t *address,
     if (go)
         Interrupt_BeginGo(window_, StopMessage);
     if (announcement && OutputLevel_Shows(OutputLevel::Normal)) {
-        std::printf("%s\n", announcement);
-        std::fflush(stdout);
+        Output_Print("%s\n", announcement);
+        Output_Flush();
     }
     {
         const RunDeadline deadline(window_, StopMessage, go ? runTimeout_ : 0);
@@ -110,7 +111,7 @@ void HostSide::print(const char *text) {
         return;
     }
     ProgressBar_EndLine();
-    std::fputs(text, stdout);
+    Output_Text(text);
 }
 
 bool HostSide::givenByUser(const char *command) const {
@@ -138,15 +139,15 @@ void HostSide::onCallback(uint32_t code, void *data) {
                                   callbackHost->givenByUser(static_cast<const char *>(data))))) {
             const char *text = static_cast<const char *>(data);
             const size_t length = std::strlen(text);
-            std::printf("command: %s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
+            Output_Print("command: %s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
         }
         break;
     default:
         if (internal)
-            std::printf("callback %u\n", static_cast<unsigned>(code));
+            Output_Print("callback %u\n", static_cast<unsigned>(code));
         break;
     }
-    std::fflush(stdout);
+    Output_Flush();
 }
 
 intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, intptr_t second) {
@@ -165,23 +166,23 @@ intptr_t HostSide::onMessage(void *context, uint32_t message, uintptr_t first, i
             host->print(reinterpret_cast<const char *>(second));
         break;
     case HostMessage_SessionEnded:
-        if (!host->sessionEnded_ && OutputLevel_Shows(OutputLevel::Normal))
-            std::printf("session ended\n");
+        if (!host->sessionEnded_)
+            Output_SessionLine("session ended\n");
         host->sessionEnded_ = true;
         break;
     case HostMessage_Serial: {
         const auto *words = reinterpret_cast<const uint32_t *>(second);
         if (words)
-            std::printf("serial: %08X %08X %08X %08X %08X\n", static_cast<unsigned>(words[0]),
-                        static_cast<unsigned>(words[1]), static_cast<unsigned>(words[2]),
-                        static_cast<unsigned>(words[3]), static_cast<unsigned>(words[4]));
+            Output_Print("serial: %08X %08X %08X %08X %08X\n", static_cast<unsigned>(words[0]),
+                         static_cast<unsigned>(words[1]), static_cast<unsigned>(words[2]),
+                         static_cast<unsigned>(words[3]), static_cast<unsigned>(words[4]));
         break;
     }
     default:
         if (OutputLevel_Shows(OutputLevel::Verbose))
-            std::printf("message %u\n", static_cast<unsigned>(first));
+            Output_Print("message %u\n", static_cast<unsigned>(first));
         break;
     }
-    std::fflush(stdout);
+    Output_Flush();
     return 0;
 }

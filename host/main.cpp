@@ -3,6 +3,7 @@
 #include "host/dap/dap_main.h"
 #include "host/driver_library.h"
 #include "host/interrupt.h"
+#include "host/output.h"
 #include "host/session.h"
 #include "platform/ui.h"
 
@@ -24,12 +25,16 @@ int main(int argc, char **argv) {
     platform::Ui_SetMessageSink(printMessageBox);
     if (argc > 1 && std::string(argv[1]) == "dap")
         return Dap_Main(std::vector<std::string>(argv + 2, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     HostOptions options;
     std::string error;
-    if (!CommandLine_Parse(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "qbhost: %s\n(qbhost --help lists the commands)\n", error.c_str());
+    if (!CommandLine_Parse(arguments, &options, &error)) {
+        Output_SetJson(CommandLine_AsksForJson(arguments));
+        Output_Error("%s", error.c_str());
+        std::fprintf(stderr, "(qbhost --help lists the commands)\n");
         return 2;
     }
+    Output_SetJson(options.Json);
     if (options.ShowHelp) {
         std::fputs(CommandLine_Usage().c_str(), stdout);
         return 0;
@@ -43,7 +48,7 @@ int main(int argc, char **argv) {
     DriverEntryPoints driver{};
     platform::Lib *library = DriverLibrary_Load(driverFile, &driver, &error);
     if (!library) {
-        std::fprintf(stderr, "qbhost: %s\n", error.c_str());
+        Output_Error("%s", error.c_str());
         return 1;
     }
     // Also the boxes of the link library that the driver loads at connect.

@@ -1,5 +1,6 @@
 #include "host/progress_bar.h"
 
+#include "host/output.h"
 #include "host/output_level.h"
 #include "host/terminal.h"
 
@@ -28,7 +29,10 @@ constexpr int Width = 30;
 FILE *stream() {
     if (output)
         return output;
-    return Terminal_Is(stderr) && OutputLevel_Shows(OutputLevel::Normal) ? stderr : nullptr;
+    // A tool reading JSON gets the results alone.
+    return Terminal_Is(stderr) && OutputLevel_Shows(OutputLevel::Normal) && !Output_IsJson()
+               ? stderr
+               : nullptr;
 }
 
 void draw(FILE *out, unsigned percent) {

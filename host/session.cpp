@@ -3,9 +3,11 @@
 #include "host/connect_failure.h"
 #include "host/interrupt.h"
 #include "host/line_input.h"
+#include "host/output.h"
 #include "host/output_level.h"
 #include "host/progress_bar.h"
 #include "host/prompt.h"
+#include "host/result_fields.h"
 #include "host/serial_ports.h"
 #include "host/terminal.h"
 #include "host/words.h"
@@ -29,7 +31,7 @@ bool Session::ConnectWithOptions(int32_t downloadOptions) {
 
 bool Session::connect(int32_t downloadOptions) {
     if (!host_.HasWindow()) {
-        std::fprintf(stderr, "qbhost: cannot create the host window\n");
+        Output_Error("cannot create the host window");
         return false;
     }
     char optionText[64];
@@ -40,13 +42,10 @@ bool Session::connect(int32_t downloadOptions) {
     host_.SetRunTimeout(options_.Timeout);
     bound_ = true;
     SerialPort_Bind(options_.Port, options_.Device);
-    if (OutputLevel_Shows(OutputLevel::Normal)) {
-        std::printf("connecting: %s\n", optionText);
-        std::fflush(stdout);
-    }
+    Output_SessionLine("connecting: %s\n", optionText);
     connected_ = driver_.AG_Init(AgInit_Connect, nullptr) == 0;
     if (!connected_)
-        std::fprintf(stderr, "qbhost: connect failed: %s\n",
+        Output_Error("connect failed: %s",
                      ConnectFailure_Reason(options_.Port, SerialPort_Device(options_.Port),
                                            !host_.ProbeSilent())
                          .c_str());
@@ -56,23 +55,28 @@ bool Session::connect(int32_t downloadOptions) {
 bool Session::Run(const PreparedCommand &command) {
     if (broken_ || Interrupt_QuitRequested())
         return false;
+    Output_BeginCommand(command.Row->Word, command.Words);
+    const bool succeeded = runAction(command);
+    Output_EndCommand(succeeded, host_.TimedOut());
+    return succeeded;
+}
+
+bool Session::runAction(const PreparedCommand &command) {
+    host_.ForgetTimeOut();
     if (command.Row->NeedsTarget && !connected_ && !connect()) {
         broken_ = true;
         return false;
     }
-    host_.ForgetTimeOut();
     bool succeeded = command.Action(*this);
-    std::fflush(stdout);
     if (host_.TimedOut()) {
-        std::fprintf(stderr, "qbhost: %s: stopped after the %u s time-out\n", command.Row->Word,
+        Output_Error("%s: stopped after the %u s time-out", command.Row->Word,
                      static_cast<unsigned>(options_.Timeout));
         timedOut_ = true;
         succeeded = false;
     }
     if (host_.ProbeSilent()) {
-        std::fprintf(stderr, "qbhost: %s: the probe on COM%d (%s) did not answer\n",
-                     command.Row->Word, static_cast<int>(options_.Port),
-                     SerialPort_Device(options_.Port).c_str());
+        Output_Error("%s: the probe on COM%d (%s) did not answer", command.Row->Word,
+                     static_cast<int>(options_.Port), SerialPort_Device(options_.Port).c_str());
         broken_ = true;
         return false;
     }
@@ -95,15 +99,17 @@ bool Session::LoadSymbols(const std::string &cdbFile, const std::string &hexFile
     std::string error;
     std::unique_ptr<Program> program = Program_Load(cdbFile, hexFile, options_.SourceDirs, &error);
     if (!program) {
-        std::fprintf(stderr, "qbhost: symbols: %s\n", error.c_str());
+        Output_Error("symbols: %s", error.c_str());
         return false;
     }
     program_ = std::move(program);
     currentFile_.clear();
     Prompt_SetNames(Program_Names(*program_));
-    if (OutputLevel_Shows(OutputLevel::Normal))
-        std::printf("symbols from %s%s%s\n", cdbFile.c_str(),
-                    program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
+    Output_SessionLine("symbols from %s%s%s\n", cdbFile.c_str(),
+                       program_->HexFile.empty() ? "" : ", code from ", program_->HexFile.c_str());
+    Result_Set("symbolFile", cdbFile);
+    if (!program_->HexFile.empty())
+        Result_Set("hexFile", program_->HexFile);
     return true;
 }
 
@@ -113,9 +119,7 @@ void Session::End() {
         return;
     driver_.AG_Init(AgInit_EndSession, nullptr);
     host_.PumpMessages();
-    if (OutputLevel_Shows(OutputLevel::Normal))
-        std::printf("option text: %s\n", host_.OptionText().c_str());
-    std::fflush(stdout);
+    Output_SessionLine("option text: %s\n", host_.OptionText().c_str());
     bound_ = connected_ = false;
 }
 
@@ -127,7 +131,7 @@ bool runLine(Session &session, const std::string &line) {
     std::string error;
     std::vector<PreparedCommand> commands;
     if (!Words_Split(line, &words, &error) || !Command_ParseList(words, 0, &commands, &error)) {
-        std::fprintf(stderr, "qbhost: %s\n", error.c_str());
+        Output_Error("%s", error.c_str());
         return false;
     }
     return session.RunList(commands);
@@ -143,7 +147,8 @@ bool runLines(Session &session, const HostOptions &options, bool interactive) {
     bool succeeded = true;
     std::string line;
     while (!session.Broken() && LineInput_Next(&line)) {
-        if (options.Echo) {
+        // A result names its command and arguments: JSON needs no echo.
+        if (options.Echo && !Output_IsJson()) {
             std::printf("> %s\n", line.c_str());
             std::fflush(stdout);
         }
@@ -164,7 +169,7 @@ bool enterLogFolder(const std::string &folder) {
         std::filesystem::current_path(folder, error);
     if (!error)
         return true;
-    std::fprintf(stderr, "qbhost: --log-dir %s: %s\n", folder.c_str(), error.message().c_str());
+    Output_Error("--log-dir %s: %s", folder.c_str(), error.message().c_str());
     return false;
 }
 
@@ -193,7 +198,7 @@ int Session_Run(const DriverEntryPoints &driver, const HostOptions &options) {
         succeeded = session.RunList(options.Commands);
     }
     if (Interrupt_QuitRequested())
-        std::fprintf(stderr, "qbhost: interrupted\n");
+        Output_Error("interrupted");
     session.End();
     if (Interrupt_QuitRequested())
         return ExitStatus_Interrupted;

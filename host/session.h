@@ -52,6 +52,8 @@ class Session {
     bool FirstLinelessStep() { return !linelessStepSaid_ && (linelessStepSaid_ = true); }
 
   private:
+    // The command's own course inside its result: connect, action, time-out, silent probe.
+    bool runAction(const PreparedCommand &command);
     bool connect();
     bool connect(int32_t downloadOptions);
 

@@ -2,11 +2,11 @@
 // numbered, at locations the debug records name.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
+#include "host/output.h"
 #include "host/session.h"
 #include "host/source/location.h"
 
 #include <cctype>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -37,8 +37,7 @@ bool setBreak(Session &session, const BreakRequest &request) {
     BreakpointList &list = session.Host().Breakpoints();
     uint32_t address = tagged(where);
     if (list.Find(address)) {
-        std::fprintf(stderr, "qbhost: break: a breakpoint is already set at %s\n",
-                     codeText(address).c_str());
+        Output_Error("break: a breakpoint is already set at %s", codeText(address).c_str());
         return false;
     }
     HostBreakpoint *record = list.Add(address, request.Count, request.Command);
@@ -49,12 +48,13 @@ bool setBreak(Session &session, const BreakRequest &request) {
         admitted && session.Driver().AG_BreakFunc(BreakFunc_Set, 0, &address, record) != nullptr;
     if (!accepted) {
         list.Remove(record);
-        std::fprintf(stderr, "qbhost: break: the driver refused the breakpoint at %s\n",
-                     codeText(address).c_str());
+        Output_Error("break: the driver refused the breakpoint at %s", codeText(address).c_str());
         return false;
     }
-    std::printf("breakpoint %d at %s%s\n", list.NumberOf(*record), codeText(address).c_str(),
-                placeText(session, address).c_str());
+    Result_Set("breakpoint", int64_t{list.NumberOf(*record)});
+    Result_Set("address", int64_t{where});
+    Output_Print("breakpoint %d at %s%s\n", list.NumberOf(*record), codeText(address).c_str(),
+                 placeText(session, address).c_str());
     return true;
 }
 
@@ -71,7 +71,7 @@ bool deleteBreak(Session &session, const std::string &which) {
     if (isNumber(which)) {
         record = list.FindNumber(std::stoi(which));
         if (!record) {
-            std::fprintf(stderr, "qbhost: delete: no breakpoint number %s\n", which.c_str());
+            Output_Error("delete: no breakpoint number %s", which.c_str());
             return false;
         }
     } else {
@@ -80,7 +80,7 @@ bool deleteBreak(Session &session, const std::string &which) {
             return false;
         record = list.Find(tagged(where));
         if (!record) {
-            std::fprintf(stderr, "qbhost: delete: no breakpoint at %s\n", codeText(where).c_str());
+            Output_Error("delete: no breakpoint at %s", codeText(where).c_str());
             return false;
         }
     }
@@ -88,7 +88,9 @@ bool deleteBreak(Session &session, const std::string &which) {
     const int number = list.NumberOf(*record);
     session.Driver().AG_BreakFunc(BreakFunc_Clear, 0, &address, record);
     list.Remove(record);
-    std::printf("breakpoint %d at %s deleted\n", number, codeText(address).c_str());
+    Result_Set("breakpoint", int64_t{number});
+    Result_Set("address", int64_t{address & 0xFFFF});
+    Output_Print("breakpoint %d at %s deleted\n", number, codeText(address).c_str());
     return true;
 }
 
@@ -97,16 +99,26 @@ bool listBreaks(Session &session) {
     const BreakpointList &list = session.Host().Breakpoints();
     list.ForEach([&](const HostBreakpoint &record) {
         any = true;
-        std::printf("%d  %s%s  %s  count %u", list.NumberOf(record),
-                    codeText(record.Address).c_str(), placeText(session, record.Address).c_str(),
-                    record.Flags & Bp_Enabled ? "enabled" : "disabled",
-                    static_cast<unsigned>(record.Count));
+        Output_Print("%d  %s%s  %s  count %u", list.NumberOf(record),
+                     codeText(record.Address).c_str(), placeText(session, record.Address).c_str(),
+                     record.Flags & Bp_Enabled ? "enabled" : "disabled",
+                     static_cast<unsigned>(record.Count));
         if (record.Command)
-            std::printf("  command \"%s\"", record.Command);
-        std::printf("\n");
+            Output_Print("  command \"%s\"", record.Command);
+        Output_Print("\n");
+        ResultRecord item{{"number", int64_t{list.NumberOf(record)}},
+                          {"address", int64_t{record.Address & 0xFFFF}},
+                          {"enabled", (record.Flags & Bp_Enabled) != 0},
+                          {"count", int64_t{record.Count}}};
+        if (record.Command)
+            item.emplace_back("command", std::string(record.Command));
+        Result_AddRecord("breakpoints", item);
     });
+    // A tool reads an empty list rather than no field.
     if (!any)
-        std::printf("no breakpoints\n");
+        Result_AddRecord("breakpoints", {});
+    if (!any)
+        Output_Print("no breakpoints\n");
     return true;
 }
 

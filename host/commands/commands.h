@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/command_table.h"
+#include "host/result_fields.h"
 
 // target_commands.cpp
 CommandAction Target_PrepareConnect(const CommandArguments &arguments, std::string *error);
@@ -9,6 +10,8 @@ CommandAction Target_PrepareReset(const CommandArguments &arguments, std::string
 CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string *error);
 
 // chip_commands.cpp
+// The emulator's status bits, for a command's result.
+ResultRecord Commands_StatusRecord(bool ready, bool interrupt, bool reset, bool inIce);
 CommandAction Chip_PrepareShow(const CommandArguments &arguments, std::string *error);
 
 // memory_commands.cpp
@@ -34,7 +37,11 @@ bool Commands_CheckLocation(const std::string &text, std::string *error);
 // Resolves a location, says where a line without code moved to; false, said on stderr.
 bool Commands_Location(Session &session, const char *word, const std::string &text,
                        uint16_t *address);
-// With symbols: where the program stopped (header: with its frame line), as gdb says it.
+struct PlaceDescription;
+// A place's function, file and line, as far as they are known, for a command's result.
+ResultRecord Commands_PlaceRecord(const PlaceDescription &place);
+// The PC for a tool, and with symbols: where the program stopped (header: with its frame line), as
+// gdb says it.
 void Commands_ShowStop(Session &session, uint16_t pc, bool header);
 
 // breakpoint_commands.cpp

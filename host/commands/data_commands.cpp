@@ -3,13 +3,12 @@
 #include "host/debuginfo/functions.h"
 #include "host/debuginfo/symbols.h"
 #include "host/debuginfo/types.h"
+#include "host/output.h"
 #include "host/session.h"
 #include "host/source/evaluation.h"
 #include "host/source/location.h"
 #include "host/source/parameters.h"
 #include "host/source/target.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -31,10 +30,13 @@ CommandAction preparePrint(const CommandArguments &arguments, debuginfo::Radix r
         std::string text, reason;
         if (!Evaluation_Print(session, expression, radix, &text, &reason)) {
             if (session.Answered())
-                std::fprintf(stderr, "qbhost: print: %s\n", reason.c_str());
+                Output_Error("print: %s", reason.c_str());
             return false;
         }
-        std::printf("$%d = %s\n", session.NextValueNumber(), text.c_str());
+        const int number = session.NextValueNumber();
+        Output_Print("$%d = %s\n", number, text.c_str());
+        Result_Set("valueNumber", int64_t{number});
+        Result_Set("value", text);
         return true;
     };
 }
@@ -43,11 +45,11 @@ CommandAction preparePrint(const CommandArguments &arguments, debuginfo::Radix r
 bool showValue(Session &session, const std::string &name) {
     std::string text, reason;
     if (Evaluation_Print(session, name, debuginfo::Radix::Natural, &text, &reason))
-        std::printf("%s = %s\n", name.c_str(), text.c_str());
+        Output_Print("%s = %s\n", name.c_str(), text.c_str());
     else if (!session.Answered())
         return false;
     else
-        std::printf("%s = <%s>\n", name.c_str(), reason.c_str());
+        Output_Print("%s = <%s>\n", name.c_str(), reason.c_str());
     return true;
 }
 
@@ -66,7 +68,7 @@ bool showLocals(Session &session) {
             return false;
     }
     if (!any)
-        std::printf("No locals.\n");
+        Output_Print("No locals.\n");
     return true;
 }
 
@@ -77,19 +79,18 @@ bool showArguments(Session &session) {
         return false;
     const debuginfo::Function *function = debuginfo::Functions_At(program->Info, registers.PC);
     if (!function) {
-        std::printf("No symbol table info available.\n");
+        Output_Print("No symbol table info available.\n");
         return true;
     }
     const std::optional<std::vector<std::string>> names = Parameters_Names(*program, *function);
     if (!names) {
-        std::fprintf(stderr,
-                     "qbhost: info: the parameters of %s are named only in its source, which "
-                     "is not found (--source-dir DIR)\n",
+        Output_Error("info: the parameters of %s are named only in its source, which "
+                     "is not found (--source-dir DIR)",
                      function->Name.c_str());
         return false;
     }
     if (names->empty())
-        std::printf("No arguments.\n");
+        Output_Print("No arguments.\n");
     for (const std::string &name : *names)
         if (!showValue(session, name))
             return false;
@@ -100,15 +101,16 @@ bool showFunctions(const Program &program, const std::string &pattern) {
     std::vector<const debuginfo::Function *> found;
     std::string error;
     if (!debuginfo::Functions_Matching(program.Info, pattern, &found, &error)) {
-        std::fprintf(stderr, "qbhost: info: %s\n", error.c_str());
+        Output_Error("info: %s", error.c_str());
         return false;
     }
     for (const debuginfo::Function *function : found)
-        std::printf("%s  %s%s ();\n", function->Entry ? Location_Hex(*function->Entry).c_str() : "",
-                    function->Type && function->Type->Element
-                        ? (debuginfo::Types_Name(*function->Type->Element) + " ").c_str()
-                        : "",
-                    function->Name.c_str());
+        Output_Print("%s  %s%s ();\n",
+                     function->Entry ? Location_Hex(*function->Entry).c_str() : "",
+                     function->Type && function->Type->Element
+                         ? (debuginfo::Types_Name(*function->Type->Element) + " ").c_str()
+                         : "",
+                     function->Name.c_str());
     return true;
 }
 
@@ -116,12 +118,12 @@ bool showVariables(const Program &program, const std::string &pattern) {
     std::vector<const debuginfo::Symbol *> found;
     std::string error;
     if (!debuginfo::Symbols_Matching(program.Info, pattern, &found, &error)) {
-        std::fprintf(stderr, "qbhost: info: %s\n", error.c_str());
+        Output_Error("info: %s", error.c_str());
         return false;
     }
     for (const debuginfo::Symbol *symbol : found)
-        std::printf("%s %s;\n", symbol->Type ? debuginfo::Types_Name(*symbol->Type).c_str() : "?",
-                    symbol->Name.c_str());
+        Output_Print("%s %s;\n", symbol->Type ? debuginfo::Types_Name(*symbol->Type).c_str() : "?",
+                     symbol->Name.c_str());
     return true;
 }
 
@@ -131,11 +133,11 @@ bool showLine(Session &session, const std::string &location) {
         return false;
     const PlaceDescription place = Location_Describe(session.Symbols(), address);
     if (place.File.empty())
-        std::printf("No line number information available for address %s\n",
-                    Location_Hex(address).c_str());
+        Output_Print("No line number information available for address %s\n",
+                     Location_Hex(address).c_str());
     else
-        std::printf("Line %d of \"%s\" starts at address %s <%s>.\n", place.Line,
-                    place.File.c_str(), Location_Hex(address).c_str(), place.Function.c_str());
+        Output_Print("Line %d of \"%s\" starts at address %s <%s>.\n", place.Line,
+                     place.File.c_str(), Location_Hex(address).c_str(), place.Function.c_str());
     return true;
 }
 
@@ -168,7 +170,7 @@ CommandAction Data_PrepareSet(const CommandArguments &arguments, std::string *er
         std::string reason;
         if (!Evaluation_Assign(session, name, value, &reason)) {
             if (session.Answered())
-                std::fprintf(stderr, "qbhost: set: %s\n", reason.c_str());
+                Output_Error("set: %s", reason.c_str());
             return false;
         }
         return true;
@@ -192,7 +194,7 @@ CommandAction Data_PrepareInfo(const CommandArguments &arguments, std::string *e
     return [what, pattern](Session &session) {
         const Program *program = session.Symbols();
         if (!program) {
-            std::fprintf(stderr, "qbhost: info: no symbols (symbols FILE.cdb)\n");
+            Output_Error("info: no symbols (symbols FILE.cdb)");
             return false;
         }
         if (what == "locals")

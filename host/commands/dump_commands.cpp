@@ -5,11 +5,12 @@
 #include "host/commands/commands.h"
 #include "host/file_arguments.h"
 #include "host/intel_hex.h"
+#include "host/output.h"
+#include "host/result_fields.h"
 #include "host/session.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -67,16 +68,17 @@ bool dump(Session &session, const DumpRequest &request) {
     const uint32_t result = session.Driver().QB_ReadFlash(0, bytes.data(), request.Size);
     // Only bytes the probe answered for reach the file: a failed read writes nothing.
     if (result != ReadFlash_Done || !session.Answered()) {
-        std::fprintf(stderr, "qbhost: dump: %s; nothing written to %s\n", readFailure(result),
-                     request.File.c_str());
+        Output_Error("dump: %s; nothing written to %s", readFailure(result), request.File.c_str());
         return false;
     }
     if (!writeFile(request, bytes)) {
-        std::fprintf(stderr, "qbhost: dump: cannot write %s\n", request.File.c_str());
+        Output_Error("dump: cannot write %s", request.File.c_str());
         return false;
     }
-    std::printf("dumped %u bytes of flash to %s\n", static_cast<unsigned>(request.Size),
-                request.File.c_str());
+    Result_Set("bytesRead", int64_t{request.Size});
+    Result_Set("file", request.File);
+    Output_Print("dumped %u bytes of flash to %s\n", static_cast<unsigned>(request.Size),
+                 request.File.c_str());
     return true;
 }
 

@@ -3,18 +3,37 @@
 #include "host/arguments.h"
 #include "host/commands/commands.h"
 #include "host/interrupt.h"
+#include "host/output.h"
 #include "host/register_window.h"
+#include "host/result_fields.h"
 #include "host/session.h"
 #include "host/source/location.h"
 #include "host/source/stepping.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace {
 
 std::string functionAt(Session &session, uint32_t pc) {
     return Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF)).Function;
+}
+
+// The breakpoint at pc, or null.
+const HostBreakpoint *breakpointAt(Session &session, uint32_t pc) {
+    return session.Host().Breakpoints().Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
+}
+
+// Why the target stopped, for a tool: the breakpoint hit, else the reason ("stopRequest", or
+// the end of what was asked: "step", "return", "location", "halted" when a go ends by itself);
+// a stop at the time-out is told as that.
+void reportReason(Session &session, const char *reason, const HostBreakpoint *hit) {
+    if (session.Host().TimedOut()) {
+        Result_Set("stopReason", std::string("timeOut"));
+        return;
+    }
+    Result_Set("stopReason", std::string(hit ? "breakpoint" : reason));
+    if (hit)
+        Result_Set("breakpoint", int64_t{session.Host().Breakpoints().NumberOf(*hit)});
 }
 
 // Steps or runs the target, then shows where it stopped and what changed on the way.
@@ -40,14 +59,20 @@ bool runTarget(Session &session, const char *word, uint32_t code, uint32_t count
     if (Interrupt_QuitRequested() || !session.Answered())
         return false;
     if (stopped)
-        std::printf("stopped\n");
+        Output_Print("stopped\n");
     if (!Commands_Redraw(session, window))
         return false;
     const uint32_t pc = session.Host().CurrentPC();
-    std::printf("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
+    const char *done = code == GoStep_Step      ? "step"
+                       : code == GoStep_GoUntil ? "location"
+                                                : "halted";
+    // An instruction step onto a breakpoint's address is no hit.
+    reportReason(session, stopped ? "stopRequest" : done,
+                 stopped || code == GoStep_Step ? nullptr : breakpointAt(session, pc));
+    Output_Print("PC: 0x%04X\n", static_cast<unsigned>(pc & 0xFFFF));
     for (const RegViewItem *item : window.Items())
         if (item->Changed)
-            std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+            Output_Print("%s\n", RegisterWindow_Line(*item).c_str());
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       code != GoStep_Step || functionAt(session, pc) != before);
     return true;
@@ -67,21 +92,19 @@ bool takeCount(const CommandArguments &arguments, int64_t *count, std::string *e
     return true;
 }
 
-// Reports the end of a source-level run; false when it failed.
-bool showEnd(Session &session, RunEnd end, const std::string &before) {
+// Reports the end of a source-level run, done the reason when it ended as asked; false when
+// it failed.
+bool showEnd(Session &session, RunEnd end, const std::string &before, const char *done) {
     if (end == RunEnd::Failed)
         return false;
     const uint32_t pc = session.Host().CurrentPC();
-    if (end == RunEnd::Elsewhere) {
-        // A breakpoint on the way, as gdb names it; else a stop request.
-        BreakpointList &breakpoints = session.Host().Breakpoints();
-        const HostBreakpoint *hit =
-            breakpoints.Find(TargetAddress{&Space_Code, pc & 0xFFFF}.Tagged());
-        if (hit)
-            std::printf("Breakpoint %d, ", breakpoints.NumberOf(*hit));
-        else
-            std::printf("stopped\n");
-    }
+    // Elsewhere: a breakpoint on the way, as gdb names it; else a stop request.
+    const HostBreakpoint *hit = end == RunEnd::Elsewhere ? breakpointAt(session, pc) : nullptr;
+    if (hit)
+        Output_Print("Breakpoint %d, ", session.Host().Breakpoints().NumberOf(*hit));
+    else if (end == RunEnd::Elsewhere)
+        Output_Print("stopped\n");
+    reportReason(session, end == RunEnd::Elsewhere ? "stopRequest" : done, hit);
     Commands_ShowStop(session, static_cast<uint16_t>(pc & 0xFFFF),
                       end == RunEnd::Elsewhere || functionAt(session, pc) != before);
     return true;
@@ -93,14 +116,12 @@ bool stepLines(Session &session, const char *word, bool into, uint32_t count) {
         const RunEnd end = Stepping_Line(session, into);
         if (end == RunEnd::NoLine) {
             if (session.FirstLinelessStep())
-                std::fprintf(stderr,
-                             "qbhost: %s: no line record at the PC: stepping by instructions\n",
-                             word);
+                Output_Error("%s: no line record at the PC: stepping by instructions", word);
             if (!runTarget(session, word, GoStep_Step, 1, 0))
                 return false;
             continue;
         }
-        if (!showEnd(session, end, before))
+        if (!showEnd(session, end, before, "step"))
             return false;
         if (end != RunEnd::Done)
             break;
@@ -147,15 +168,15 @@ CommandAction Execution_PrepareFinish(const CommandArguments &arguments, std::st
         const uint32_t pc = session.Host().CurrentPC();
         const PlaceDescription place =
             Location_Describe(session.Symbols(), static_cast<uint16_t>(pc & 0xFFFF));
-        std::printf("Run till exit from #0  %s\n",
-                    Location_Text(place, static_cast<uint16_t>(pc & 0xFFFF)).c_str());
+        Output_Print("Run till exit from #0  %s\n",
+                     Location_Text(place, static_cast<uint16_t>(pc & 0xFFFF)).c_str());
         const RunEnd end = Stepping_Finish(session);
         if (end == RunEnd::NoLine) {
-            std::fprintf(stderr, "qbhost: finish: no caller found on the stack\n");
+            Output_Error("finish: no caller found on the stack");
             return false;
         }
         // The caller's frame is always a new one, even in a recursive function.
-        return showEnd(session, end, {});
+        return showEnd(session, end, {}, "return");
     };
 }
 
@@ -184,7 +205,7 @@ CommandAction Execution_PrepareStop(const CommandArguments &arguments, std::stri
     }
     return [](Session &session) {
         session.Driver().AG_GoStep(GoStep_Stop, 0, nullptr);
-        std::printf("stop requested: the next step or go ends at once\n");
+        Output_Print("stop requested: the next step or go ends at once\n");
         return true;
     };
 }

@@ -3,10 +3,11 @@
 #include "host/commands/commands.h"
 #include "host/file_arguments.h"
 #include "host/hex_check.h"
+#include "host/output.h"
 #include "host/progress_bar.h"
+#include "host/result_fields.h"
 #include "host/session.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr char HexSuffix[] = ".hex";
 constexpr int32_t OptErase = 0x100;
+constexpr int32_t OptProgram = 0x200;
 constexpr int32_t OptVerify = 0x400;
 constexpr int UseSessionOptions = -1;
 
@@ -79,17 +81,29 @@ class DriverImage {
     fs::path folder_;
 };
 
+// The image the driver wrote is what it programmed and verified.
+void reportDownload(const std::string &binFile, int32_t options) {
+    Result_Set("erased", (options & OptErase) != 0);
+    std::error_code error;
+    const uintmax_t size = fs::file_size(binFile, error);
+    if (error)
+        return;
+    if (options & OptProgram)
+        Result_Set("bytesProgrammed", static_cast<int64_t>(size));
+    if (options & OptVerify)
+        Result_Set("bytesVerified", static_cast<int64_t>(size));
+}
+
 bool download(Session &session, const char *word, const std::string &file, int32_t options) {
     if (options != UseSessionOptions && !session.ConnectWithOptions(options))
         return false;
     const DriverImage image(file);
     if (image.Base().empty()) {
-        std::fprintf(stderr, "qbhost: %s: cannot copy %s to a temporary folder\n", word,
-                     file.c_str());
+        Output_Error("%s: cannot copy %s to a temporary folder", word, file.c_str());
         return false;
     }
     if (!session.Host().SetImageBase(image.Base())) {
-        std::fprintf(stderr, "qbhost: %s: the file name is too long\n", word);
+        Output_Error("%s: the file name is too long", word);
         return false;
     }
     ProgressBar_SetImageFile(image.Base() + ".bin");
@@ -98,14 +112,15 @@ bool download(Session &session, const char *word, const std::string &file, int32
     const uint32_t programmed = erased == 0 ? driver.AG_Init(AgInit_FlashDownload, nullptr) : 1;
     session.End();
     if (erased != 0 || programmed != 0) {
-        std::fprintf(stderr, "qbhost: %s: the download of %s failed\n", word, file.c_str());
+        Output_Error("%s: the download of %s failed", word, file.c_str());
         return false;
     }
     if (session.Options().KeepBin && !image.KeepBinBeside()) {
-        std::fprintf(stderr, "qbhost: %s: cannot keep the raw image beside %s\n", word,
-                     file.c_str());
+        Output_Error("%s: cannot keep the raw image beside %s", word, file.c_str());
         return false;
     }
+    reportDownload(image.Base() + ".bin",
+                   options == UseSessionOptions ? session.Options().Options : options);
     return true;
 }
 
@@ -156,7 +171,8 @@ CommandAction Flash_PrepareErase(const CommandArguments &arguments, std::string 
         const bool erased = session.Driver().AG_Init(AgInit_FlashErase, nullptr) == 0;
         session.End();
         if (!erased)
-            std::fprintf(stderr, "qbhost: erase: the erase failed\n");
+            Output_Error("erase: the erase failed");
+        Result_Set("erased", erased);
         return erased;
     };
 }

@@ -3,15 +3,21 @@
 #include "host/arguments.h"
 #include "host/commands/commands.h"
 #include "host/interrupt.h"
+#include "host/output.h"
+#include "host/result_fields.h"
 #include "host/session.h"
-
-#include <cstdio>
 
 namespace {
 
 constexpr uint32_t BytesPerLine = 16;
 
+void reportAddress(const TargetAddress &address) {
+    Result_Set("space", std::string(1, address.Space->Prefix));
+    Result_Set("address", int64_t{address.Offset});
+}
+
 bool read(Session &session, const TargetAddress &start, uint32_t count) {
+    reportAddress(start);
     for (uint32_t done = 0; done < count; done += BytesPerLine) {
         if (Interrupt_QuitRequested())
             return false;
@@ -20,17 +26,18 @@ bool read(Session &session, const TargetAddress &start, uint32_t count) {
         uint8_t bytes[BytesPerLine] = {};
         MemAddrRecord record{address.Tagged(), 0};
         if (session.Driver().AG_MemAcc(MemAcc_Read, bytes, &record, length) != 0) {
-            std::fprintf(stderr, "qbhost: read: refused by the driver\n");
+            Output_Error("read: refused by the driver");
             return false;
         }
         if (!session.Answered())
             return false;
         // A long read shows its lines as they come.
-        std::printf("%s ", Address_Text(address).c_str());
+        Output_Print("%s ", Address_Text(address).c_str());
         for (uint32_t i = 0; i < length; ++i)
-            std::printf(" %02X", bytes[i]);
-        std::printf("\n");
-        std::fflush(stdout);
+            Output_Print(" %02X", bytes[i]);
+        Result_AddBytes("bytes", bytes, length);
+        Output_Print("\n");
+        Output_Flush();
     }
     return true;
 }
@@ -39,12 +46,14 @@ bool write(Session &session, const TargetAddress &address, std::vector<uint8_t> 
     MemAddrRecord record{address.Tagged(), 0};
     if (session.Driver().AG_MemAcc(MemAcc_Write, bytes.data(), &record,
                                    static_cast<uint32_t>(bytes.size())) != 0) {
-        std::fprintf(stderr, "qbhost: write: refused by the driver\n");
+        Output_Error("write: refused by the driver");
         return false;
     }
     if (!session.Answered())
         return false;
-    std::printf("%s  %zu byte(s) written\n", Address_Text(address).c_str(), bytes.size());
+    Output_Print("%s  %zu byte(s) written\n", Address_Text(address).c_str(), bytes.size());
+    reportAddress(address);
+    Result_AddBytes("bytes", bytes.data(), bytes.size());
     return true;
 }
 

@@ -1,10 +1,10 @@
 // regs and reg: the register window as the debugger host draws and edits it.
 #include "host/arguments.h"
 #include "host/commands/commands.h"
+#include "host/output.h"
 #include "host/register_window.h"
+#include "host/result_fields.h"
 #include "host/session.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -32,8 +32,15 @@ bool show(Session &session) {
     RegisterWindow window(header);
     if (!Commands_Redraw(session, window))
         return false;
-    for (const RegViewItem *item : window.Items())
-        std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+    ResultRecord registers;
+    for (const RegViewItem *item : window.Items()) {
+        Output_Print("%s\n", RegisterWindow_Line(*item).c_str());
+        // The PC items hold a tagged code address: a tool wants the address alone.
+        const uint32_t value = item->IsPC ? item->Shown & 0xFFFFFF : item->Shown;
+        registers.emplace_back(RegisterWindow_Key(RegisterWindow_Name(*item)), int64_t{value});
+    }
+    Result_SetRecord("registers", registers);
+    Result_Set("pc", int64_t{session.Host().CurrentPC() & 0xFFFF});
     return true;
 }
 
@@ -49,7 +56,7 @@ bool set(Session &session, const std::string &name, const std::string &valueText
         return false;
     RegViewItem *item = window.Find(name);
     if (!item) {
-        std::fprintf(stderr, "qbhost: reg: no register '%s' (regs lists them)\n", name.c_str());
+        Output_Error("reg: no register '%s' (regs lists them)", name.c_str());
         return false;
     }
     const std::string lowerName = RegisterWindow_Key(RegisterWindow_Name(*item));
@@ -58,7 +65,7 @@ bool set(Session &session, const std::string &name, const std::string &valueText
         TargetAddress address{};
         std::string error;
         if (!Argument_CodeAddress(valueText, &address, &error)) {
-            std::fprintf(stderr, "qbhost: reg: %s\n", error.c_str());
+            Output_Error("reg: %s", error.c_str());
             return false;
         }
         value = address.Tagged();
@@ -66,8 +73,8 @@ bool set(Session &session, const std::string &name, const std::string &valueText
         int64_t number = 0;
         const uint32_t largest = largestValue(lowerName);
         if (!Argument_Number(valueText, 0, largest, &number)) {
-            std::fprintf(stderr, "qbhost: reg: bad value '%s' for %s (0 to 0x%X)\n",
-                         valueText.c_str(), lowerName.c_str(), static_cast<unsigned>(largest));
+            Output_Error("reg: bad value '%s' for %s (0 to 0x%X)", valueText.c_str(),
+                         lowerName.c_str(), static_cast<unsigned>(largest));
             return false;
         }
         value = static_cast<uint32_t>(number);
@@ -75,14 +82,14 @@ bool set(Session &session, const std::string &name, const std::string &valueText
     if (!window.Write(item, value)) {
         if (!session.Answered())
             return false;
-        std::fprintf(stderr, "qbhost: reg: %s is read-only\n", lowerName.c_str());
+        Output_Error("reg: %s is read-only", lowerName.c_str());
         return false;
     }
     window.Refresh();
     window.FormatAll();
     if (!session.Answered())
         return false;
-    std::printf("%s\n", RegisterWindow_Line(*item).c_str());
+    Output_Print("%s\n", RegisterWindow_Line(*item).c_str());
     return true;
 }
 
@@ -91,7 +98,7 @@ bool set(Session &session, const std::string &name, const std::string &valueText
 RegViewHeader *Commands_RegisterView(Session &session, const char *word) {
     RegViewHeader *header = session.Host().RegisterView();
     if (!header)
-        std::fprintf(stderr, "qbhost: %s: the driver handed over no register window\n", word);
+        Output_Error("%s: the driver handed over no register window", word);
     return header;
 }
 

@@ -5,6 +5,7 @@
 #include "host/debuginfo/functions.h"
 #include "host/debuginfo/lines.h"
 #include "host/file_arguments.h"
+#include "host/output.h"
 #include "host/session.h"
 #include "host/source/disassembly.h"
 #include "host/source/evaluation.h"
@@ -12,8 +13,6 @@
 #include "host/source/location.h"
 #include "host/source/stop_report.h"
 #include "host/source/target.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int64_t DefaultInstructions = 8;
 const Program *symbolsFor(Session &session, const char *word) {
     const Program *program = session.Symbols();
     if (!program)
-        std::fprintf(stderr, "qbhost: %s: no symbols (symbols FILE.cdb)\n", word);
+        Output_Error("%s: no symbols (symbols FILE.cdb)", word);
     return program;
 }
 
@@ -40,7 +39,7 @@ bool list(Session &session, const std::string &location) {
         address = registers.PC;
     const PlaceDescription place = Location_Describe(program, address);
     if (place.File.empty()) {
-        std::fprintf(stderr, "qbhost: list: no line record at %s\n", Location_Hex(address).c_str());
+        Output_Error("list: no line record at %s", Location_Hex(address).c_str());
         return false;
     }
     session.CurrentFile() = place.File;
@@ -48,7 +47,7 @@ bool list(Session &session, const std::string &location) {
     for (int line = first; line < first + ListedLines; ++line) {
         if (!Program_SourceLine(*program, place.File, line))
             break;
-        std::fputs(StopReport_SourceLine(*program, place.File, line).c_str(), stdout);
+        Output_Text(StopReport_SourceLine(*program, place.File, line).c_str());
     }
     return true;
 }
@@ -58,8 +57,7 @@ bool disassemble(Session &session, const std::string &location, int64_t count) {
     if (!program)
         return false;
     if (program->HexFile.empty()) {
-        std::fprintf(stderr, "qbhost: disas: no HEX image beside %s\n",
-                     program->Info.CdbFile.c_str());
+        Output_Error("disas: no HEX image beside %s", program->Info.CdbFile.c_str());
         return false;
     }
     TargetRegisters registers;
@@ -74,9 +72,9 @@ bool disassemble(Session &session, const std::string &location, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         const DisassembledLine line = Disassembly_At(*program, address);
         const std::string name = Disassembly_Name(*program, address);
-        std::printf("%s %s%s:\t%s\n", address == registers.PC ? "=>" : "  ",
-                    Location_Hex(address).c_str(), name.empty() ? "" : (" <" + name + ">").c_str(),
-                    line.Text.c_str());
+        Output_Print("%s %s%s:\t%s\n", address == registers.PC ? "=>" : "  ",
+                     Location_Hex(address).c_str(), name.empty() ? "" : (" <" + name + ">").c_str(),
+                     line.Text.c_str());
         address = static_cast<uint16_t>(address + line.Length);
     }
     return true;
@@ -99,7 +97,9 @@ bool where(Session &session) {
     for (size_t i = 0; i < frames.size(); ++i) {
         const Frame &frame = frames[i];
         if (frame.Interrupt >= 0) {
-            std::printf("#%zu  <interrupt %d>\n", i, frame.Interrupt);
+            Output_Print("#%zu  <interrupt %d>\n", i, frame.Interrupt);
+            Result_AddRecord("frames", {{"level", static_cast<int64_t>(i)},
+                                        {"interrupt", int64_t{frame.Interrupt}}});
             continue;
         }
         // A caller's line is the line of its call, which ends just before the return address;
@@ -111,8 +111,14 @@ bool where(Session &session) {
         const debuginfo::Function *function = debuginfo::Functions_At(program->Info, lineAddress);
         const std::string arguments =
             function ? Evaluation_FrameArguments(session, *function, lineAddress, i == 0) : "";
-        std::printf("#%zu  %s%s\n", i, bare ? "" : (Location_Hex(frame.PC) + " in ").c_str(),
-                    Location_Text(place, frame.PC, arguments).c_str());
+        ResultRecord record{{"level", static_cast<int64_t>(i)}, {"pc", int64_t{frame.PC}}};
+        for (auto &field : Commands_PlaceRecord(place))
+            record.push_back(std::move(field));
+        if (!arguments.empty())
+            record.emplace_back("arguments", arguments);
+        Result_AddRecord("frames", record);
+        Output_Print("#%zu  %s%s\n", i, bare ? "" : (Location_Hex(frame.PC) + " in ").c_str(),
+                     Location_Text(place, frame.PC, arguments).c_str());
     }
     return true;
 }

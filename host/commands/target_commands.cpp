@@ -1,9 +1,8 @@
 // connect, reset and help.
 #include "host/commands/commands.h"
 #include "host/help_text.h"
+#include "host/output.h"
 #include "host/session.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -26,8 +25,10 @@ CommandAction Target_PrepareConnect(const CommandArguments &arguments, std::stri
         const bool reset = driver.ICE_IsRESET();
         const bool inIce = driver.ICE_IsEnterICE();
         const unsigned pc = driver.ICE_ReadPC();
-        std::printf("status: RY=%d INT=%d RESET=%d EnterICE=%d\n", ready, interrupt, reset, inIce);
-        std::printf("PC: 0x%04X\n", pc);
+        Output_Print("status: RY=%d INT=%d RESET=%d EnterICE=%d\n", ready, interrupt, reset, inIce);
+        Output_Print("PC: 0x%04X\n", pc);
+        Result_SetRecord("status", Commands_StatusRecord(ready, interrupt, reset, inIce));
+        Result_Set("pc", int64_t{pc});
         return true;
     };
 }
@@ -44,7 +45,7 @@ CommandAction Target_PrepareReset(const CommandArguments &arguments, std::string
 CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string *error) {
     if (arguments.Values.empty())
         return [](Session &) {
-            std::fputs(Help_CommandList(Help_Columns()).c_str(), stdout);
+            Output_Text(Help_CommandList(Help_Columns()).c_str());
             return true;
         };
     if (arguments.Values.size() > 1) {
@@ -57,7 +58,7 @@ CommandAction Target_PrepareHelp(const CommandArguments &arguments, std::string 
         return {};
     }
     return [row](Session &) {
-        std::fputs(Help_Command(*row, Help_Columns()).c_str(), stdout);
+        Output_Text(Help_Command(*row, Help_Columns()).c_str());
         return true;
     };
 }
