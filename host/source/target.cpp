@@ -135,6 +135,14 @@ bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
     return true;
 }
 
+bool Target_ReadStackPointer(Session &session, uint8_t *sp) {
+    uint8_t withMonitor = 0;
+    if (!memoryAccess(session, MemAcc_Read, Space_Direct, SfrSp, &withMonitor, 1))
+        return false;
+    *sp = static_cast<uint8_t>(withMonitor - Monitor_SavedBytes);
+    return true;
+}
+
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value) {
     RegViewHeader *header = session.Host().RegisterView();
     if (!header)

@@ -25,6 +25,9 @@ struct TargetRegisters {
 
 // False when the driver handed over no register window or the probe did not answer.
 bool Target_ReadRegisters(Session &session, TargetRegisters *registers);
+// The program's SP alone, in one read: after a run the driver has handed over the PC, and
+// SP is all else a run's end is judged by.
+bool Target_ReadStackPointer(Session &session, uint8_t *sp);
 // name as the register window names it: r0-r7, a, b, dptr, psw, pc. False when refused.
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value);
 
