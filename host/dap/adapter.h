@@ -8,6 +8,7 @@
 #include "host/dap/protocol.h"
 #include "host/session.h"
 #include "host/source/stepping.h"
+#include "host/source/target.h"
 
 #include <functional>
 #include <map>
@@ -29,6 +30,8 @@ class Adapter {
     Adapter &operator=(const Adapter &) = delete;
 
     void AddHandlers(RequestTable &table);
+    // Called before each request is handled.
+    void BeginRequest(const std::string &command);
     // True once the editor disconnected.
     bool Ended() const { return ended_; }
     // What was printed since the last call, as output events.
@@ -117,6 +120,8 @@ class Adapter {
     // Expandable values of the current stop: reference to expression.
     std::map<int, std::string> children_;
     int progressId_ = 0;
+    // The registers of the current stop, while only requests that read the target come.
+    std::optional<TargetRegisterCache> stopRegisters_;
 };
 
 } // namespace dap

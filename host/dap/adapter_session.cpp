@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,17 @@ Adapter::Adapter(const DriverEntryPoints &driver, Protocol &protocol)
 }
 
 Adapter::~Adapter() { ProgressBar_Observe({}); }
+
+void Adapter::BeginRequest(const std::string &command) {
+    // The editor reads one stop in many requests (stack, scopes, each variable): those that
+    // only read share one read of the registers; any other may run or change the target.
+    static const std::set<std::string> reading = {"threads",   "stackTrace", "scopes",
+                                                  "variables", "readMemory", "disassemble"};
+    if (!reading.contains(command))
+        stopRegisters_.reset();
+    else if (!stopRegisters_)
+        stopRegisters_.emplace();
+}
 
 void Adapter::AddHandlers(RequestTable &table) {
     table.Add("initialize", [this](const Json &r) { initialize(r); });

@@ -184,6 +184,19 @@ test('setVariable changes what the program computes', () => withSession(async (c
   assert.strictEqual(await value(client, 'hits'), '5');
 }));
 
+test('a register written in a stop reads back written though the stop shares one read',
+  () => withSession(async (client) => {
+    await launchTo(client, [lineOf('hits = middle(hits);')]);
+    await topFrame(client);
+    const before = await scopeVariables(client, 'Registers');
+    const r7 = before.find((v) => v.name === 'r7').value === '0x5A' ? '0xA5' : '0x5A';
+    const scopes = await client.scopesRequest({ frameId: 0 });
+    const reference = scopes.body.scopes.find((s) => s.name === 'Registers').variablesReference;
+    await client.setVariableRequest({ variablesReference: reference, name: 'r7', value: r7 });
+    const after = await scopeVariables(client, 'Registers');
+    assert.strictEqual(after.find((v) => v.name === 'r7').value, r7);
+  }));
+
 test('a hit count stops at that hit', () => withSession(async (client) => {
   await client.initializeRequest({ adapterID: 'qb73k302' });
   const initialized = client.waitForEvent('initialized');
