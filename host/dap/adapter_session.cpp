@@ -112,6 +112,7 @@ void Adapter::AddHandlers(RequestTable &table) {
 }
 
 void Adapter::SendPrinted() {
+    const std::lock_guard hold(printedLock_);
     std::string out, err;
     Streams_TakePrinted(&out, &err);
     if (!out.empty())
@@ -121,6 +122,7 @@ void Adapter::SendPrinted() {
 }
 
 std::string Adapter::takeErrors() {
+    const std::lock_guard hold(printedLock_);
     std::string out, err;
     Streams_TakePrinted(&out, &err);
     if (!out.empty())

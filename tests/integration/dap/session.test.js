@@ -225,6 +225,32 @@ test('pause stops a running target', () => withSession(async (client) => {
   assert.match(frame.instructionPointerReference, /^0x[0-9A-F]{4}$/);
 }));
 
+test('what a go prints reaches the editor while the target still runs',
+  () => withSession(async (client) => {
+    await launchTo(client, [lineOf('hits = middle(hits);')]);
+    await client.setBreakpointsRequest({ source: { path: source() }, breakpoints: [] });
+    const shown = new Promise((resolve) => {
+      const seen = (event) => {
+        if (event.body.output.includes('running (Ctrl-C stops it)')) {
+          client.removeListener('output', seen);
+          resolve();
+        }
+      };
+      client.on('output', seen);
+    });
+    let stopped = false;
+    client.once('stopped', () => { stopped = true; });
+    // The console's go answers when the target stops; its announcement comes at once.
+    const go = client.evaluateRequest({ expression: 'go', context: 'repl' });
+    await Promise.race([shown, new Promise((resolve, reject) => setTimeout(
+      () => reject(new Error('no output while the target ran')), timeout).unref())]);
+    assert.strictEqual(stopped, false);
+    const pauseStop = client.waitForEvent('stopped');
+    await client.pauseRequest({ threadId: 1 });
+    await go;
+    await pauseStop;
+  }));
+
 test('readMemory reads xdata and disassemble gives exactly the instructions asked for',
   () => withSession(async (client) => {
     await launchTo(client, [lineOf('levels[hits % 3] = -hits;')]);
