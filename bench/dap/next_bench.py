@@ -66,6 +66,16 @@ def wire_bytes(trace_lines):
     return total
 
 
+def frames(trace_lines):
+    """Requests in qbsim's trace lines: each is one exchange."""
+    return sum(1 for line in trace_lines if line.startswith('-> '))
+
+
+def lines_from(path, mark):
+    with open(path) as text:
+        return text.readlines()[mark:]
+
+
 def main():
     qbsim, qbhost, stepper = sys.argv[1:4]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
@@ -79,12 +89,13 @@ def main():
         with open(source) as text:
             line = next(i for i, content in enumerate(text, 1) if 'last.low = hits * 2;' in content)
         trace_path = os.path.join(work, 'trace')
+        timeline_path = os.path.join(work, 'timeline')
         trace = open(trace_path, 'w')
         # The program waits in qbsim's flash, halted: at a paced rate a connect to a running
         # program finds no probe (so does the command line's: flash then connect).
         sim = subprocess.Popen([qbsim, '--link', os.path.join(work, 'pty'), '--baud', str(BAUD),
                                 '--hex', os.path.join(work, 'stepper.hex'), '--start', 'halted',
-                                '--trace'],
+                                '--timeline', timeline_path, '--trace'],
                                stdout=subprocess.DEVNULL, stderr=trace)
         for _ in range(200):
             if os.path.exists(os.path.join(work, 'pty')):
@@ -98,23 +109,28 @@ def main():
                                            'breakpoints': [{'line': line}]})
         adapter.send('configurationDone')
         adapter.wait('event', 'stopped')
-        times, wires = [], []
+        times, wires, counts, runs = [], [], [], []
         for _ in range(rounds):
-            with open(trace_path) as before:
-                mark = len(before.readlines())
+            mark, timeline_mark = len(lines_from(trace_path, 0)), len(lines_from(timeline_path, 0))
             start = time.perf_counter()
             adapter.send('next', {'threadId': 1})
             adapter.wait('event', 'stopped')
             times.append(time.perf_counter() - start)
-            with open(trace_path) as after:
-                wires.append(wire_bytes(after.readlines()[mark:]) * 10 / BAUD)
+            step_trace = lines_from(trace_path, mark)
+            wires.append(wire_bytes(step_trace) * 10 / BAUD)
+            counts.append(frames(step_trace))
+            runs.append(sum(1 for event in lines_from(timeline_path, timeline_mark)
+                            if event.split()[:1] == ['halt']))
             adapter.send('continue', {'threadId': 1})
             adapter.wait('event', 'stopped')
         adapter.request('disconnect')
-        step, wire = sorted(times)[len(times) // 2], sorted(wires)[len(wires) // 2]
+        def median(values):
+            return sorted(values)[len(values) // 2]
+        step, wire = median(times), median(wires)
         print(f'next over a line without calls at {BAUD} baud (median of {rounds}): '
               f'{step * 1000:.1f} ms to the stopped event, {wire * 1000:.1f} ms of frames on '
-              f'the wire, ratio {step / wire:.2f}')
+              f'the wire, ratio {step / wire:.2f}; {median(counts)} frames and '
+              f'{median(runs)} driver runs per next')
     finally:
         if sim:
             sim.terminate()

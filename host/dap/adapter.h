@@ -8,10 +8,12 @@
 #include "host/dap/protocol.h"
 #include "host/session.h"
 #include "host/source/stepping.h"
+#include "host/source/target.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,9 +31,11 @@ class Adapter {
     Adapter &operator=(const Adapter &) = delete;
 
     void AddHandlers(RequestTable &table);
+    // Called before each request is handled.
+    void BeginRequest(const std::string &command);
     // True once the editor disconnected.
     bool Ended() const { return ended_; }
-    // What was printed since the last call, as output events.
+    // What was printed since the last call, as output events; any thread may call it.
     void SendPrinted();
     // The editor went away without a disconnect: the probe is released all the same.
     void End();
@@ -117,6 +121,10 @@ class Adapter {
     // Expandable values of the current stop: reference to expression.
     std::map<int, std::string> children_;
     int progressId_ = 0;
+    // Printed text is taken and sent in one piece, so that two threads keep its order.
+    std::mutex printedLock_;
+    // The registers of the current stop, while only requests that read the target come.
+    std::optional<TargetRegisterCache> stopRegisters_;
 };
 
 } // namespace dap

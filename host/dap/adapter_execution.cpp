@@ -1,6 +1,7 @@
 // threads, stackTrace, continue, next, stepIn, stepOut: the target run through the stepping
 // module, with a pause able to reach every go of a run, and the stop told as an event.
 #include "host/dap/adapter.h"
+#include "host/dap/live_output.h"
 
 #include "driver/agdi.h"
 #include "host/arguments.h"
@@ -183,7 +184,11 @@ void Adapter::step(const Json &request, const std::string &kind) {
 
 void Adapter::runAndReport(const std::function<RunEnd()> &run, const std::string &doneReason) {
     Interrupt_BeginRun();
-    const RunEnd end = run();
+    RunEnd end = RunEnd::Failed;
+    {
+        const LiveOutput live([this] { SendPrinted(); });
+        end = run();
+    }
     Interrupt_EndRun();
     children_.clear();
     SendPrinted();

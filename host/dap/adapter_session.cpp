@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +71,17 @@ Adapter::Adapter(const DriverEntryPoints &driver, Protocol &protocol)
 
 Adapter::~Adapter() { ProgressBar_Observe({}); }
 
+void Adapter::BeginRequest(const std::string &command) {
+    // The editor reads one stop in many requests (stack, scopes, each variable): those that
+    // only read share one read of the registers; any other may run or change the target.
+    static const std::set<std::string> reading = {"threads",   "stackTrace", "scopes",
+                                                  "variables", "readMemory", "disassemble"};
+    if (!reading.contains(command))
+        stopRegisters_.reset();
+    else if (!stopRegisters_)
+        stopRegisters_.emplace();
+}
+
 void Adapter::AddHandlers(RequestTable &table) {
     table.Add("initialize", [this](const Json &r) { initialize(r); });
     table.Add("launch", [this](const Json &r) { launch(r, false); });
@@ -100,6 +112,7 @@ void Adapter::AddHandlers(RequestTable &table) {
 }
 
 void Adapter::SendPrinted() {
+    const std::lock_guard hold(printedLock_);
     std::string out, err;
     Streams_TakePrinted(&out, &err);
     if (!out.empty())
@@ -109,6 +122,7 @@ void Adapter::SendPrinted() {
 }
 
 std::string Adapter::takeErrors() {
+    const std::lock_guard hold(printedLock_);
     std::string out, err;
     Streams_TakePrinted(&out, &err);
     if (!out.empty())

@@ -1,6 +1,7 @@
 // scopes, variables, setVariable and evaluate: the halted program's values through the
 // debug records' expressions, and qbhost's commands in the editor's debug console.
 #include "host/dap/adapter.h"
+#include "host/dap/live_output.h"
 
 #include "host/dap/streams.h"
 #include "host/debuginfo/expressions.h"
@@ -278,9 +279,15 @@ void Adapter::runCommandLine(const Json &request, const std::string &line) {
         }
         runs = runs || among(RunningCommands, command.Row->Word);
     }
-    if (runs)
+    bool succeeded = false;
+    if (runs) {
+        // What the run prints goes out as it comes; the answer carries what is left.
         Interrupt_BeginRun();
-    const bool succeeded = session_->RunList(commands);
+        const LiveOutput live([this] { SendPrinted(); });
+        succeeded = session_->RunList(commands);
+    } else {
+        succeeded = session_->RunList(commands);
+    }
     if (runs)
         Interrupt_EndRun();
     std::string out, err;

@@ -120,6 +120,7 @@ int serve(const DriverEntryPoints &driver) {
     std::thread(readRequests).detach();
     Json request;
     while (!adapter.Ended() && queue.Pop(&request)) {
+        adapter.BeginRequest(request["command"]);
         table.Dispatch(request, protocol);
         adapter.SendPrinted();
     }

@@ -1,6 +1,8 @@
 // Source-level runs of the halted program: one C line into or over calls, and out of the
-// current function. Calls are run over with the driver's go-until, which arms a slot of its
-// own, and the stack pointer tells a recursive call's frame from the one the step began in.
+// current function. A line's straight code and the calls in it are run with the driver's
+// go-until, which arms a slot of its own, to the first instruction that may leave the line;
+// that one is stepped alone. The stack pointer tells a recursive call's or an interrupt's
+// frame from the one the step began in.
 #pragma once
 
 #include <cstdint>

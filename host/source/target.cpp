@@ -6,6 +6,7 @@
 #include "host/session.h"
 
 #include <cstdio>
+#include <optional>
 
 using debuginfo::AddressSpace;
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr uint8_t SfrAcc = 0xE0, SfrDpl = 0x82, SfrDph = 0x83, SfrPsw = 0xD0, SfrSp = 0x81;
 constexpr const char *RegisterNames[8] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+
+bool caching = false;
+std::optional<TargetRegisters> cached;
 
 bool memoryAccess(Session &session, uint32_t code, const MemorySpace &space, uint32_t address,
                   uint8_t *bytes, uint32_t count) {
@@ -111,7 +115,18 @@ bool writeSfr(Session &session, TargetRegisters *registers, uint32_t address, ui
 
 } // namespace
 
+TargetRegisterCache::TargetRegisterCache() { caching = true; }
+
+TargetRegisterCache::~TargetRegisterCache() {
+    caching = false;
+    cached.reset();
+}
+
 bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
+    if (cached) {
+        *registers = *cached;
+        return true;
+    }
     RegViewHeader *header = session.Host().RegisterView();
     if (!header)
         return false;
@@ -132,10 +147,21 @@ bool Target_ReadRegisters(Session &session, TargetRegisters *registers) {
     registers->SP = static_cast<uint8_t>(value("sp") - Monitor_SavedBytes);
     registers->DPTR = static_cast<uint16_t>(value("dptr"));
     registers->PC = static_cast<uint16_t>(session.Host().CurrentPC());
+    if (caching)
+        cached = *registers;
+    return true;
+}
+
+bool Target_ReadStackPointer(Session &session, uint8_t *sp) {
+    uint8_t withMonitor = 0;
+    if (!memoryAccess(session, MemAcc_Read, Space_Direct, SfrSp, &withMonitor, 1))
+        return false;
+    *sp = static_cast<uint8_t>(withMonitor - Monitor_SavedBytes);
     return true;
 }
 
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value) {
+    cached.reset();
     RegViewHeader *header = session.Host().RegisterView();
     if (!header)
         return false;
@@ -179,6 +205,7 @@ bool Target_Read(Session &session, const TargetRegisters &registers,
 
 bool Target_Write(Session &session, const TargetRegisters &registers, AddressSpace space,
                   uint32_t address, const std::vector<uint8_t> &bytes) {
+    cached.reset(); // a write of the register banks changes the registers
     switch (space) {
     case AddressSpace::Xdata:
     case AddressSpace::Pdata: {

@@ -25,6 +25,20 @@ struct TargetRegisters {
 
 // False when the driver handed over no register window or the probe did not answer.
 bool Target_ReadRegisters(Session &session, TargetRegisters *registers);
+// While one is alive, Target_ReadRegisters reads the register window once and answers the
+// reads after it from that copy: for the reads of one stop, where nothing but qbhost's own
+// writes (which drop the copy) changes the registers. Its owner ends it before any run.
+class TargetRegisterCache {
+  public:
+    TargetRegisterCache();
+    ~TargetRegisterCache();
+    TargetRegisterCache(const TargetRegisterCache &) = delete;
+    TargetRegisterCache &operator=(const TargetRegisterCache &) = delete;
+};
+
+// The program's SP alone, in one read: after a run the driver has handed over the PC, and
+// SP is all else a run's end is judged by.
+bool Target_ReadStackPointer(Session &session, uint8_t *sp);
 // name as the register window names it: r0-r7, a, b, dptr, psw, pc. False when refused.
 bool Target_WriteRegister(Session &session, const std::string &name, uint32_t value);
 

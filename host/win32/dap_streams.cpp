@@ -24,7 +24,10 @@ bool capture(FILE *stream, FILE **file, std::string *error) {
 }
 
 // stream and file share one offset: read from the start, then empty it for the next part.
+// Under the stream's lock, so that a print from the thread that runs the target cannot land
+// between the read and the emptying, and be lost.
 std::string drain(FILE *stream, FILE *file) {
+    _lock_file(stream);
     std::fflush(stream);
     const int fd = _fileno(file);
     std::string text;
@@ -33,9 +36,10 @@ std::string drain(FILE *stream, FILE *file) {
     _lseek(fd, 0, SEEK_SET);
     while ((count = _read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<size_t>(count));
-    if (_chsize(fd, 0) != 0)
-        return text; // left as is: the next drain reads it again rather than lose it
-    _lseek(fd, 0, SEEK_SET);
+    // Not emptied: left as is, the next drain reads it again rather than lose it.
+    if (_chsize(fd, 0) == 0)
+        _lseek(fd, 0, SEEK_SET);
+    _unlock_file(stream);
     return text;
 }
 

@@ -184,6 +184,19 @@ test('setVariable changes what the program computes', () => withSession(async (c
   assert.strictEqual(await value(client, 'hits'), '5');
 }));
 
+test('a register written in a stop reads back written though the stop shares one read',
+  () => withSession(async (client) => {
+    await launchTo(client, [lineOf('hits = middle(hits);')]);
+    await topFrame(client);
+    const before = await scopeVariables(client, 'Registers');
+    const r7 = before.find((v) => v.name === 'r7').value === '0x5A' ? '0xA5' : '0x5A';
+    const scopes = await client.scopesRequest({ frameId: 0 });
+    const reference = scopes.body.scopes.find((s) => s.name === 'Registers').variablesReference;
+    await client.setVariableRequest({ variablesReference: reference, name: 'r7', value: r7 });
+    const after = await scopeVariables(client, 'Registers');
+    assert.strictEqual(after.find((v) => v.name === 'r7').value, r7);
+  }));
+
 test('a hit count stops at that hit', () => withSession(async (client) => {
   await client.initializeRequest({ adapterID: 'qb73k302' });
   const initialized = client.waitForEvent('initialized');
@@ -211,6 +224,32 @@ test('pause stops a running target', () => withSession(async (client) => {
   const frame = await topFrame(client);
   assert.match(frame.instructionPointerReference, /^0x[0-9A-F]{4}$/);
 }));
+
+test('what a go prints reaches the editor while the target still runs',
+  () => withSession(async (client) => {
+    await launchTo(client, [lineOf('hits = middle(hits);')]);
+    await client.setBreakpointsRequest({ source: { path: source() }, breakpoints: [] });
+    const shown = new Promise((resolve) => {
+      const seen = (event) => {
+        if (event.body.output.includes('running (Ctrl-C stops it)')) {
+          client.removeListener('output', seen);
+          resolve();
+        }
+      };
+      client.on('output', seen);
+    });
+    let stopped = false;
+    client.once('stopped', () => { stopped = true; });
+    // The console's go answers when the target stops; its announcement comes at once.
+    const go = client.evaluateRequest({ expression: 'go', context: 'repl' });
+    await Promise.race([shown, new Promise((resolve, reject) => setTimeout(
+      () => reject(new Error('no output while the target ran')), timeout).unref())]);
+    assert.strictEqual(stopped, false);
+    const pauseStop = client.waitForEvent('stopped');
+    await client.pauseRequest({ threadId: 1 });
+    await go;
+    await pauseStop;
+  }));
 
 test('readMemory reads xdata and disassemble gives exactly the instructions asked for',
   () => withSession(async (client) => {

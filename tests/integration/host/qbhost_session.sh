@@ -257,6 +257,37 @@ STOPS
   run_host 0 --symbols "$work/stepper.cdb" break outer break leaf go next
   has out "Breakpoint 2, leaf () at stepper.c:$leaf_line"
   ;;
+straight-runs)
+  # next runs a line's straight code with one go-until. A breakpoint with a pass count where
+  # that run ends is passed as a step passes it, its count kept; one inside the line ends the
+  # next there; the timer's interrupts taken during the runs never end a next in the handler.
+  build_stepper
+  start_sim --hex "$work/stepper.hex" --start reset
+  low_line=$(line_of "last.low = hits * 2;") depth_line=$(line_of "deepest = depth(2);")
+  run_host 0 --symbols "$work/stepper.cdb" break "stepper.c:$low_line" \
+    break "stepper.c:$((low_line + 1))" --count 2 go next next next next next breaks
+  grep -E '^([0-9]+	|[a-z_]+ \(\) at )' "$work/out" >"$work/stops"
+  diff -u - "$work/stops" <<STOPS || fail "unexpected stops"
+outer () at stepper.c:$low_line
+$low_line	    last.low = hits * 2;
+$((low_line + 1))	    last.high = hits;
+$((low_line + 2))	    levels[hits % 3] = -hits;
+$depth_line	    deepest = depth(2);
+$((depth_line + 1))	    doubled = through(hits);
+$((depth_line + 2))	    wait_while_held();
+STOPS
+  grep -qE "^2  C:0x[0-9A-F]{4}  outer \(\) at stepper.c:$((low_line + 1))  enabled  count 2\$" \
+    "$work/out" || fail "the next counted a pass of the breakpoint where it ended"
+  # The address two instructions into the line.
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break "stepper.c:$low_line" go delete 1 stepi stepi
+  inside=$(grep -oE '^PC: 0x[0-9A-F]{4}' "$work/out" | tail -1 | cut -d' ' -f2)
+  qbsim_stop
+  start_sim --hex "$work/stepper.hex" --start reset
+  run_host 0 --symbols "$work/stepper.cdb" break "stepper.c:$low_line" break "C:$inside" go next
+  has out "Breakpoint 2, $(echo "$inside" | tr A-FX a-fx) in outer () at stepper.c:$low_line"
+  ;;
 recursion)
   # next over a recursive call and finish from a recursive frame stop in their own frame:
   # the deeper call comes back to the same address first.
