@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "flash_download.h"
 #include "linked_link.h"
+#include "pty_hop.h"
 
 #include <csignal>
 #include <cstdio>
@@ -29,5 +30,8 @@ int main() {
         std::printf(
             "flash download: qbsim's %s",
             probeErrors.substr(lateness, probeErrors.find('\n', lateness) + 1 - lateness).c_str());
+    std::printf("flash download: the operating system's share, a byte across a pty to a thread "
+                "waiting in poll: median %.0f us (each exchange crosses two)\n",
+                PtyHop_MedianUs());
     return ran ? 0 : 1;
 }
