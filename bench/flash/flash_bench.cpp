@@ -20,7 +20,7 @@ int main() {
     }
     setenv("SERLINK_COM3", device->c_str(), 1);
     Recorder_InstallLinkedLink();
-    const bool ran = FlashDownload_Run(3, "flash download", "natively");
+    const bool ran = FlashDownload_Run(3, "flash download", "natively", 1.10);
     // qbsim's own lateness is part of the figure: it says how much.
     probe.signal(SIGTERM);
     probe.wait(5s);

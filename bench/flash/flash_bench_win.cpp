@@ -12,7 +12,8 @@ int main(int argc, char **argv) {
         return 1;
     const LinkEntryPoints library = Link_Entry();
     Recorder_Install(library, nullptr);
-    return FlashDownload_Run(std::atoi(argv[1]), "wine64 flash download", "x86-64 under wine64")
+    return FlashDownload_Run(std::atoi(argv[1]), "wine64 flash download", "x86-64 under wine64",
+                             1.5)
                ? 0
                : 1;
 }

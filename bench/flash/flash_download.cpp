@@ -79,7 +79,7 @@ void printPhases(const char *figure, int64_t startNs, int64_t endNs) {
 
 } // namespace
 
-bool FlashDownload_Run(int port, const char *figure, const char *build) {
+bool FlashDownload_Run(int port, const char *figure, const char *build, double goal) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("flash-bench-" + std::to_string(port));
     std::filesystem::create_directories(folder);
@@ -124,8 +124,8 @@ bool FlashDownload_Run(int port, const char *figure, const char *build) {
     const double floor =
         static_cast<double>(wireBytes(ImageSize)) * 10 / FlashDownload_Baud + FixedPausesS;
     std::printf("%s: 8 KB erase+program+verify, %s at %d baud: %.3f s, floor %.3f s, ratio "
-                "%.3f, %.0f content bytes/s\n",
-                figure, build, FlashDownload_Baud, seconds, floor, seconds / floor,
+                "%.3f (goal at most %.2f), %.0f content bytes/s\n",
+                figure, build, FlashDownload_Baud, seconds, floor, seconds / floor, goal,
                 ImageSize / seconds);
     printPhases(figure, startNs, endNs);
     return true;

@@ -10,6 +10,6 @@
 
 constexpr int FlashDownload_Baud = 115200;
 
-// `figure` names the figure's line, `build` the build that ran it. False when the
-// connect or the download failed.
-bool FlashDownload_Run(int port, const char *figure, const char *build);
+// `figure` names the figure's line, `build` the build that ran it, `goal` the ratio it
+// aims at. False when the connect or the download failed.
+bool FlashDownload_Run(int port, const char *figure, const char *build, double goal);
