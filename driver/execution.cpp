@@ -249,8 +249,11 @@ RunEnd Run_UntilHalt() {
             resendInterrupt();
             if (!started) {
                 started = startTarget();
-                if (started)
+                // The target may halt at once: it is asked before the first wait.
+                if (started) {
                     silence.Answered();
+                    continue;
+                }
             } else {
                 const AnswerWatch poll;
                 const bool halted = ICE_IsRY();

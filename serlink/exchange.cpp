@@ -12,7 +12,10 @@ namespace serlink {
 
 namespace {
 
-constexpr int WorkerEndSpins = 1000;
+// The worker clears the busy flag just after signalling the caller. Natively that takes a
+// moment; under Wine the worker's return from signalling goes through the server and may
+// wait for a core for a few milliseconds, which a count of yields does not cover.
+constexpr uint64_t WorkerEndWaitMs = 20;
 constexpr uint32_t WorkerEndGraceMs = 100;
 
 std::atomic<RequestSender> sender{nullptr};
@@ -115,9 +118,10 @@ bool Exchange_Run(uint8_t command, const uint8_t *request, int requestLength, in
     const bool done = platform::Event_Wait(s.Done, CallerWaitMs);
     Marks_Note(ExchangeMark::CallerReturn);
     if (done) {
-        // The worker clears the busy flag just after signalling; waiting for that spares
-        // the next call a needless busy refusal.
-        for (int i = 0; i < WorkerEndSpins && s.Busy.load(); ++i)
+        // Waiting for the worker to clear the busy flag spares the next call a needless
+        // busy refusal.
+        const uint64_t deadline = platform::Clock_Ms() + WorkerEndWaitMs;
+        while (s.Busy.load() && platform::Clock_Ms() < deadline)
             platform::Sleep_Ms(0);
     } else {
         result = false;

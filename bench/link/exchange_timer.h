@@ -75,9 +75,9 @@ inline Figures timeExchanges(CommandFn command) {
     return figures;
 }
 
-inline int report(const char *build, const Figures &figures) {
-    std::printf("%s: median %.0f us, floor (wire time) %.0f us, ratio %.2f\n", build,
-                figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs());
+inline int report(const char *build, const Figures &figures, double goal) {
+    std::printf("%s: median %.0f us, floor (wire time) %.0f us, ratio %.2f (goal at most %.2f)\n",
+                build, figures.MedianUs, wireTimeUs(), figures.MedianUs / wireTimeUs(), goal);
     std::printf("%s: %d exchanges, %d requests sent (%d bytes), %d attempts timed out, "
                 "%d refused as busy, %d never answered\n",
                 build, Exchanges, figures.Sent, figures.Sent * RequestBytes, figures.TimedOut,

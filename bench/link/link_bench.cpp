@@ -14,7 +14,7 @@ int main() {
         return 1;
     linkbench::Figures figures = linkbench::timeExchanges(Uart_ICE_Command);
     Close_Port();
-    int status = linkbench::report("native, one 6+6-byte exchange", figures);
+    int status = linkbench::report("native, one 6+6-byte exchange", figures, 1.25);
     std::printf("native: the probe received %zu bytes\n", probe.Received().size());
     return status;
 }

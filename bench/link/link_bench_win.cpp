@@ -20,5 +20,5 @@ int main(int argc, char **argv) {
         return 1;
     linkbench::Figures figures = linkbench::timeExchanges(command);
     closePort();
-    return linkbench::report("wine64, one 6+6-byte exchange of the x86-64 build", figures);
+    return linkbench::report("wine64, one 6+6-byte exchange of the x86-64 build", figures, 1.8);
 }

@@ -44,6 +44,22 @@ TEST_F(Execution, AGoArmsTheEnabledBreakpointsAndClearsThemAfter) {
     EXPECT_EQ(Driver.ArmDepth, 0u);
 }
 
+// The run loop asks whether the target halted before it first waits: a go whose target
+// halts at once neither sleeps a poll period nor takes one of the host's messages.
+TEST_F(Execution, AGoThatHaltsAtOnceIsSeenAtTheFirstPoll) {
+    ConnectCounter();
+    Break("tick");
+    constexpr uintptr_t OwnMessage = 98;
+    int dispatched = 0;
+    host.OnOwnMessage = [&dispatched](uintptr_t first) { dispatched += first == OwnMessage; };
+    platform::Ui_PostMessage(host.Window, TestHostMessage, OwnMessage, 0);
+    Go();
+    EXPECT_EQ(hostPC, At("tick"));
+    EXPECT_EQ(dispatched, 0);
+    host.PumpPosted();
+    EXPECT_EQ(dispatched, 1);
+}
+
 TEST_F(Execution, GoUntilAnAddressWithAndWithoutABreakpointThere) {
     ConnectCounter();
     GoUntil("tick");
