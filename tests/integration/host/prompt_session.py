@@ -41,6 +41,30 @@ def expect(fd, text, timeout=20.0):
     matched = seen.index(text.encode(), matched) + len(text)
 
 
+def wait_exit(pid, fd, timeout=30.0):
+    """The exit status of qbhost once it ends; a qbhost that does not end fails the test with
+    where each of its threads waits, and is killed."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ended, status = os.waitpid(pid, os.WNOHANG)
+        if ended:
+            return status
+        try:  # keep the terminal drained so that a write cannot block it
+            while select.select([fd], [], [], 0)[0] and os.read(fd, 4096):
+                pass
+        except OSError:
+            pass
+        time.sleep(0.05)
+    threads = []
+    for task in sorted(os.listdir(f"/proc/{pid}/task")):
+        with open(f"/proc/{pid}/task/{task}/wchan") as wchan, \
+             open(f"/proc/{pid}/task/{task}/comm") as comm:
+            threads.append(f"{task} {comm.read().strip()}: {wchan.read().strip()}")
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    fail(f"qbhost did not end within {timeout} s of Ctrl-D; its threads:\n" + "\n".join(threads))
+
+
 def main():
     sim = subprocess.Popen([qbsim, "--link", f"{work}/pty", "--start", "halted"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -53,7 +77,7 @@ def main():
             fail("qbsim did not start")
         shutil.copy(program, work)
         if subprocess.run(["sdcc", "-mmcs51", "--debug", "-o", "ticker.hex", "ticker.c"],
-                          cwd=work, stdout=subprocess.DEVNULL).returncode != 0:
+                          cwd=work, stdout=subprocess.DEVNULL, timeout=120).returncode != 0:
             fail("cannot build ticker.c (sdcc)")
         env = dict(os.environ, SERLINK_COM1=f"{work}/pty", XDG_STATE_HOME=f"{work}/state",
                    TERM="xterm")
@@ -82,7 +106,7 @@ def main():
         expect(fd, "I:0x10 ")
         expect(fd, "(qbhost) ")
         os.write(fd, b"\x04")
-        _, status = os.waitpid(pid, 0)
+        status = wait_exit(pid, fd)
         if os.waitstatus_to_exitcode(status) != 0:
             fail(f"exit status {os.waitstatus_to_exitcode(status)} after Ctrl-D")
         with open(f"{work}/state/qbhost/history", encoding="utf-8", errors="replace") as history:
@@ -91,7 +115,12 @@ def main():
             fail(f"the history lacks the commands:\n{kept}")
     finally:
         sim.terminate()
-        sim.wait()
+        try:
+            sim.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            sim.kill()
+            sim.wait()
+            fail("qbsim did not end at SIGTERM")
         shutil.rmtree(work, ignore_errors=True)
 
 
