@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 qbsim, qbhost, program = sys.argv[1:4]
@@ -39,6 +40,18 @@ def expect(fd, text, timeout=20.0):
             fail(f"the terminal closed before '{text}'")
         seen += chunk
     matched = seen.index(text.encode(), matched) + len(text)
+
+
+def type_at_prompt(fd, keys, timeout=20.0):
+    """Types once the line editor has the terminal (canonical mode off): keys typed while the
+    terminal is still in canonical mode go through the kernel's line editing instead, where
+    Ctrl-D is no key but an end of input that the switch to the editor's mode drops."""
+    deadline = time.monotonic() + timeout
+    while termios.tcgetattr(fd)[3] & termios.ICANON:
+        if time.monotonic() > deadline:
+            fail(f"the prompt did not take the terminal within {timeout} s")
+        time.sleep(0.01)
+    os.write(fd, keys)
 
 
 def wait_exit(pid, fd, timeout=30.0):
@@ -86,26 +99,26 @@ def main():
             os.chdir(work)
             os.execve(qbhost, [qbhost, "--symbols", "ticker.cdb"], env)
         expect(fd, "(qbhost) ")
-        os.write(fd, b"read D:0x81\r")
+        type_at_prompt(fd, b"read D:0x81\r")
         expect(fd, "D:0x81 ")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"bogus\r")
+        type_at_prompt(fd, b"bogus\r")
         expect(fd, "unknown command 'bogus'")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"ver\t\r")  # completes to the one command that starts so
+        type_at_prompt(fd, b"ver\t\r")  # completes to the one command that starts so
         expect(fd, "qbhost: verify: takes one HEX file")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"break ti\t\r")  # the one function that starts so
+        type_at_prompt(fd, b"break ti\t\r")  # the one function that starts so
         expect(fd, "breakpoint 1 at C:0x")
         expect(fd, "tick ()")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"print cou\t\r")  # and the one variable
+        type_at_prompt(fd, b"print cou\t\r")  # and the one variable
         expect(fd, "$1 = ")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"read I:0x10 1\r")
+        type_at_prompt(fd, b"read I:0x10 1\r")
         expect(fd, "I:0x10 ")
         expect(fd, "(qbhost) ")
-        os.write(fd, b"\x04")
+        type_at_prompt(fd, b"\x04")
         status = wait_exit(pid, fd)
         if os.waitstatus_to_exitcode(status) != 0:
             fail(f"exit status {os.waitstatus_to_exitcode(status)} after Ctrl-D")
