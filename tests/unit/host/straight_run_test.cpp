@@ -4,37 +4,13 @@
 #include "host/debuginfo/lines.h"
 #include "host/source/straight_run.h"
 
-#include <fstream>
+#include "tests/unit/host/debugged_program.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr uint8_t SfrSp = 0x81;
-
-const Program &program() {
-    static const std::unique_ptr<Program> loaded = [] {
-        std::string error;
-        std::unique_ptr<Program> read =
-            Program_Load(QB_DEBUGGED_PROGRAM ".cdb", "", {QB_DEBUGGED_SOURCES}, &error);
-        EXPECT_TRUE(read) << error;
-        return read;
-    }();
-    return *loaded;
-}
-
-int lineOf(const std::string &text) {
-    std::ifstream in(QB_DEBUGGED_SOURCES "/main.c");
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
-        if (line.find(text) != std::string::npos)
-            return number;
-    ADD_FAILURE() << "no line with " << text;
-    return 0;
-}
-
-uint16_t lineAddress(int line) {
-    return debuginfo::Lines_Find(program().Info, "main.c", line)->Address;
-}
 
 mcs51isa::Instruction at(uint16_t address) {
     return mcs51isa::Isa_Decode(address, program().CodeReader());
