@@ -1,5 +1,5 @@
-// Win32 backend: the COM device with overlapped I/O, an event mask for received characters
-// and three manual-reset events that the monitor waits on together.
+// Win32 backend: the COM device with overlapped I/O, a one-byte read kept pending, and
+// three manual-reset events that the monitor waits on together.
 #include "serlink/exchange_marks.h"
 #include "serlink/port_backend.h"
 #include "serlink/port_messages.h"
@@ -17,7 +17,10 @@ constexpr DWORD LinkTimeoutMs = 1000;
 // Purges clear only what was received: clearing the output would drop bytes of an earlier
 // write that have not left yet (a USB adapter's buffer; under Wine, what the pty's peer
 // has not read).
-constexpr DWORD PurgeReceived = PURGE_RXABORT | PURGE_RXCLEAR;
+// The monitor's own pending read is not aborted: it takes the reply's first byte.
+constexpr DWORD PurgeReceived = PURGE_RXCLEAR;
+// A cancelled read normally completes at once; a read times out after 2 s anyway.
+constexpr DWORD ReadEndWaitMs = 2500;
 
 HANDLE renewEvent(HANDLE old, bool keepOld) {
     if (old) {
@@ -35,24 +38,24 @@ struct PortImpl {
     HANDLE ShutdownEvent = nullptr;
     HANDLE Handle = nullptr;
     HANDLE WriteRequestEvent = nullptr;
-    HANDLE Events[3] = {};   // shutdown, port event, write request
-    OVERLAPPED Overlapped{}; // the event wait's; its event is the port event
-    // Reads and writes get records of their own: an event wait may still be pending on
-    // the first, and one record must never serve two outstanding operations.
+    HANDLE Events[3] = {}; // shutdown, port event (a read completed), write request
+    // Reads and writes get records of their own: a read stays pending while the request
+    // is written, and one record must never serve two outstanding operations.
     OVERLAPPED ReadOverlapped{};
     OVERLAPPED WriteOverlapped{};
-    bool WaitPending = false;
+    BYTE ReceivedByte = 0; // written when the pending read completes, so it lives here
+    bool ReadPending = false;
+    bool ReadResting = false; // after a failed read, until the next request: no error loop
     COMMTIMEOUTS Timeouts{};
     DCB Settings{};
     DWORD EventMask = 0;
-    DWORD OccurredEvents = 0; // written when a pending event wait completes, so it lives here
 };
 
 PortImpl *Backend_Create() { return new PortImpl; }
 
 void Backend_Destroy(PortImpl *impl) {
-    for (HANDLE event : {impl->ShutdownEvent, impl->Overlapped.hEvent, impl->WriteRequestEvent,
-                         impl->ReadOverlapped.hEvent, impl->WriteOverlapped.hEvent})
+    for (HANDLE event : {impl->ShutdownEvent, impl->WriteRequestEvent, impl->ReadOverlapped.hEvent,
+                         impl->WriteOverlapped.hEvent})
         if (event)
             CloseHandle(event);
     platform::Lock_Destroy(impl->PortLock);
@@ -60,13 +63,12 @@ void Backend_Destroy(PortImpl *impl) {
 }
 
 void Backend_RenewEvents(PortImpl *impl, bool keepOld) {
-    impl->Overlapped.hEvent = renewEvent(impl->Overlapped.hEvent, keepOld);
     impl->WriteRequestEvent = renewEvent(impl->WriteRequestEvent, keepOld);
     impl->ShutdownEvent = renewEvent(impl->ShutdownEvent, keepOld);
     impl->ReadOverlapped.hEvent = renewEvent(impl->ReadOverlapped.hEvent, keepOld);
     impl->WriteOverlapped.hEvent = renewEvent(impl->WriteOverlapped.hEvent, keepOld);
     impl->Events[0] = impl->ShutdownEvent;
-    impl->Events[1] = impl->Overlapped.hEvent;
+    impl->Events[1] = impl->ReadOverlapped.hEvent;
     impl->Events[2] = impl->WriteRequestEvent;
 }
 
@@ -137,6 +139,8 @@ std::string Backend_LastErrorText() {
 
 namespace {
 
+// Reads and clears the error state (a comm error left uncleared fails every later read);
+// returns how many bytes are queued.
 DWORD queuedBytes(HANDLE handle) {
     DWORD errors = 0;
     COMSTAT status{};
@@ -144,37 +148,90 @@ DWORD queuedBytes(HANDLE handle) {
     return status.cbInQue;
 }
 
-void readStep(SerialPort &port, PortImpl *impl) {
+// Takes the bytes already queued one read each, then leaves a one-byte read pending that
+// the monitor wakes on: a read hands over a byte as soon as it arrives, where a
+// received-character event wait can wake milliseconds later (under Wine it is found by
+// polling). Returns the time the monitor may wait for its events.
+DWORD readStep(SerialPort &port, PortImpl *impl) {
     for (;;) {
-        BYTE byte = 0;
         DWORD count = 0;
         {
             platform::LockGuard guard(impl->PortLock);
-            if (queuedBytes(impl->Handle) == 0)
-                return;
-            if (!ReadFile(impl->Handle, &byte, 1, &count, &impl->ReadOverlapped)) {
+            const bool queued = queuedBytes(impl->Handle) > 0;
+            ResetEvent(impl->ReadOverlapped.hEvent);
+            if (!ReadFile(impl->Handle, &impl->ReceivedByte, 1, &count, &impl->ReadOverlapped)) {
                 if (GetLastError() != ERROR_IO_PENDING) {
-                    port.ReportError("ReadFile()");
-                    return;
+                    if (GetLastError() != ERROR_OPERATION_ABORTED)
+                        port.ReportError("ReadFile()");
+                    queuedBytes(impl->Handle);
+                    impl->ReadResting = true;
+                    return INFINITE;
+                }
+                if (!queued) {
+                    impl->ReadPending = true;
+                    return INFINITE;
                 }
                 if (!GetOverlappedResult(impl->Handle, &impl->ReadOverlapped, &count, TRUE)) {
                     port.ReportError("GetOverlappedResults() in ReadFile()");
-                    return;
+                    impl->ReadResting = true;
+                    return INFINITE;
                 }
             }
         }
-        if (count == 1)
-            port.PostReceived(byte);
+        if (count == 0)
+            return 1; // timeouts that end reads at once: poll, never spin
+        port.PostReceived(impl->ReceivedByte);
     }
+}
+
+// The pending read has completed; true when it brought a byte.
+bool takeRead(SerialPort &port, PortImpl *impl, bool report) {
+    impl->ReadPending = false;
+    DWORD count = 0;
+    platform::LockGuard guard(impl->PortLock);
+    if (GetOverlappedResult(impl->Handle, &impl->ReadOverlapped, &count, FALSE))
+        return count == 1;
+    // A quiet line ends the read by its time-out: Windows says so with no byte, Wine with
+    // ERROR_TIMEOUT. A cancelled read was ended on purpose.
+    const DWORD error = GetLastError();
+    if (error == ERROR_TIMEOUT)
+        return false;
+    if (report && error != ERROR_OPERATION_ABORTED) {
+        port.ReportError("GetOverlappedResults() in ReadFile()");
+        impl->ReadResting = true;
+    }
+    queuedBytes(impl->Handle);
+    return false;
+}
+
+// A read that completed before the request goes out holds no byte of its reply: it is
+// dropped as the purge drops what was queued.
+void dropEarlyRead(SerialPort &port, PortImpl *impl) {
+    if (impl->ReadPending && WaitForSingleObject(impl->ReadOverlapped.hEvent, 0) == WAIT_OBJECT_0)
+        takeRead(port, impl, false);
+}
+
+// The pending read must not outlive the monitor: its record and byte are the port's.
+void endRead(SerialPort &port, PortImpl *impl) {
+    if (!impl->ReadPending)
+        return;
+    CancelIo(impl->Handle);
+    if (WaitForSingleObject(impl->ReadOverlapped.hEvent, ReadEndWaitMs) == WAIT_OBJECT_0)
+        takeRead(port, impl, false);
 }
 
 void writeStep(SerialPort &port, PortImpl *impl) {
     Marks_Note(ExchangeMark::MonitorWoke);
     ResetEvent(impl->WriteRequestEvent);
+    impl->ReadResting = false;
+    {
+        platform::LockGuard guard(impl->PortLock);
+        PurgeComm(impl->Handle, PurgeReceived);
+    }
+    dropEarlyRead(port, impl);
     platform::LockGuard guard(impl->PortLock);
     impl->WriteOverlapped.Offset = 0;
     impl->WriteOverlapped.OffsetHigh = 0;
-    PurgeComm(impl->Handle, PurgeReceived);
     DWORD written = 0;
     DWORD length = static_cast<DWORD>(port.PendingWriteLength());
     if (!WriteFile(impl->Handle, port.WriteBuffer(), length, &written, &impl->WriteOverlapped)) {
@@ -191,33 +248,24 @@ void writeStep(SerialPort &port, PortImpl *impl) {
 void Backend_Monitor(SerialPort &port, PortImpl *impl) {
     if (impl->Handle)
         PurgeComm(impl->Handle, PurgeReceived);
-    impl->WaitPending = false;
+    impl->ReadPending = false;
+    impl->ReadResting = false;
     for (;;) {
-        // One event wait at a time: Windows refuses a second, Wine would stack them.
-        if (!impl->WaitPending) {
-            if (WaitCommEvent(impl->Handle, &impl->OccurredEvents, &impl->Overlapped)) {
-                // Completed at once: wait again unless bytes are already queued.
-                if (queuedBytes(impl->Handle) == 0)
-                    continue;
-            } else if (GetLastError() == ERROR_IO_PENDING) {
-                impl->WaitPending = true;
-            }
-        }
-        DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, INFINITE);
+        DWORD waitMs = INFINITE;
+        if (!impl->ReadPending && !impl->ReadResting)
+            waitMs = readStep(port, impl);
+        DWORD which = WaitForMultipleObjects(3, impl->Events, FALSE, waitMs);
         if (which == WAIT_OBJECT_0) {
             // A write queued before the shutdown still goes out: the connect queues its
             // wake-up bytes and closes the port right after.
             if (WaitForSingleObject(impl->WriteRequestEvent, 0) == WAIT_OBJECT_0)
                 writeStep(port, impl);
+            endRead(port, impl);
             return;
         }
         if (which == WAIT_OBJECT_0 + 1) {
-            impl->WaitPending = false;
-            ResetEvent(impl->Overlapped.hEvent);
-            DWORD mask = 0;
-            GetCommMask(impl->Handle, &mask);
-            if (mask & EV_RXCHAR)
-                readStep(port, impl);
+            if (takeRead(port, impl, true))
+                port.PostReceived(impl->ReceivedByte);
         } else if (which == WAIT_OBJECT_0 + 2) {
             writeStep(port, impl);
         }

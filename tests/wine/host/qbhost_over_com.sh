@@ -74,6 +74,16 @@ main-job)
   qbsim_stop
   cmp -n "$size" "$work/flash.out" "$work/ticker.bin" || fail "the chip does not hold the image"
   ;;
+quiet-line)
+  # The line stays quiet longer than a read's time-out (2 s): the link says nothing about
+  # it and reads the next replies as before.
+  start_sim --start halted
+  { echo "write X:0x0100 0x5A"; sleep 3; echo "read X:0x0100"; echo "reg a 0x3C"; sleep 3
+    echo "regs"; } | run_host 0 -
+  has out "X:0x0100  5A"
+  has out "a       0x3c"
+  [ ! -s "$work/err" ] || fail "the link reported a quiet line"
+  ;;
 other-chip)
   start_sim --other-chip
   run_host 1 connect
