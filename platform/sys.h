@@ -59,6 +59,10 @@ bool Thread_GetMessage(ThreadMessage *message);
 void Sleep_Ms(uint32_t ms);
 uint64_t Clock_Ms(); // monotonic milliseconds
 
+// True once the process has begun to end and the system is detaching its libraries: their
+// other threads are gone, and a library loaded later than the caller may already be gone.
+bool Process_Ending();
+
 // Text for a debugger: OutputDebugString on Windows; stderr on POSIX when
 // QB_DEBUG_TEXT is set in the environment.
 void Debug_Text(const char *text);

@@ -27,6 +27,11 @@ template <typename Function> bool resolve(platform::Lib *library, const char *na
 }
 
 void unloadLink() {
+    // A process that ends with the driver still loaded (the IDE quits while connected) has
+    // ended the link's threads and detached the link, loaded after this library, before
+    // this hook runs: its objects are gone, and the system closes the port.
+    if (platform::Process_Ending())
+        return;
     binding.Bound.Close_Port();
     platform::Lib_Free(binding.Library);
     binding.Library = nullptr;

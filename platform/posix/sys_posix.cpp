@@ -144,6 +144,10 @@ uint64_t Clock_Ms() {
            static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+// Exit handlers run before any library is unloaded, in reverse order of registration, so
+// a library loaded later is still there for an earlier one's handler.
+bool Process_Ending() { return false; }
+
 void Debug_Text(const char *text) {
     if (std::getenv("QB_DEBUG_TEXT"))
         std::fprintf(stderr, "%s\n", text);

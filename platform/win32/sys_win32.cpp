@@ -109,6 +109,13 @@ bool Thread_GetMessage(ThreadMessage *message) {
 
 void Sleep_Ms(uint32_t ms) { Sleep(ms); }
 uint64_t Clock_Ms() { return GetTickCount64(); }
+
+bool Process_Ending() {
+    using ShutdownInProgress = BOOLEAN(WINAPI *)();
+    static const auto inProgress = reinterpret_cast<ShutdownInProgress>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlDllShutdownInProgress")));
+    return inProgress && inProgress();
+}
 void Debug_Text(const char *text) { OutputDebugStringA(text); }
 
 } // namespace platform
