@@ -19,6 +19,7 @@ constexpr DWORD LinkTimeoutMs = 1000;
 // has not read).
 // The monitor's own pending read is not aborted: it takes the reply's first byte.
 constexpr DWORD PurgeReceived = PURGE_RXCLEAR;
+constexpr DWORD ReadChunk = 64;
 // A cancelled read normally completes at once; a read times out after 2 s anyway.
 constexpr DWORD ReadEndWaitMs = 2500;
 
@@ -43,7 +44,7 @@ struct PortImpl {
     // is written, and one record must never serve two outstanding operations.
     OVERLAPPED ReadOverlapped{};
     OVERLAPPED WriteOverlapped{};
-    BYTE ReceivedByte = 0; // written when the pending read completes, so it lives here
+    BYTE Received[ReadChunk] = {}; // written when the pending read completes, so it lives here
     bool ReadPending = false;
     bool ReadResting = false; // after a failed read, until the next request: no error loop
     COMMTIMEOUTS Timeouts{};
@@ -148,7 +149,8 @@ DWORD queuedBytes(HANDLE handle) {
     return status.cbInQue;
 }
 
-// Takes the bytes already queued one read each, then leaves a one-byte read pending that
+// Takes the bytes already queued, a chunk a read (under Wine every read is a round trip
+// through its server), each posted on its own; then leaves a one-byte read pending that
 // the monitor wakes on: a read hands over a byte as soon as it arrives, where a
 // received-character event wait can wake milliseconds later (under Wine it is found by
 // polling). Returns the time the monitor may wait for its events.
@@ -157,9 +159,10 @@ DWORD readStep(SerialPort &port, PortImpl *impl) {
         DWORD count = 0;
         {
             platform::LockGuard guard(impl->PortLock);
-            const bool queued = queuedBytes(impl->Handle) > 0;
-            ResetEvent(impl->ReadOverlapped.hEvent);
-            if (!ReadFile(impl->Handle, &impl->ReceivedByte, 1, &count, &impl->ReadOverlapped)) {
+            const DWORD queued = queuedBytes(impl->Handle);
+            const DWORD wanted = queued == 0 ? 1 : queued < ReadChunk ? queued : ReadChunk;
+            // ReadFile resets the record's event itself.
+            if (!ReadFile(impl->Handle, impl->Received, wanted, &count, &impl->ReadOverlapped)) {
                 if (GetLastError() != ERROR_IO_PENDING) {
                     if (GetLastError() != ERROR_OPERATION_ABORTED)
                         port.ReportError("ReadFile()");
@@ -167,7 +170,7 @@ DWORD readStep(SerialPort &port, PortImpl *impl) {
                     impl->ReadResting = true;
                     return INFINITE;
                 }
-                if (!queued) {
+                if (queued == 0) {
                     impl->ReadPending = true;
                     return INFINITE;
                 }
@@ -180,7 +183,8 @@ DWORD readStep(SerialPort &port, PortImpl *impl) {
         }
         if (count == 0)
             return 1; // timeouts that end reads at once: poll, never spin
-        port.PostReceived(impl->ReceivedByte);
+        for (DWORD i = 0; i < count; ++i)
+            port.PostReceived(impl->Received[i]);
     }
 }
 
@@ -207,6 +211,8 @@ bool takeRead(SerialPort &port, PortImpl *impl, bool report) {
 // A read that completed before the request goes out holds no byte of its reply: it is
 // dropped as the purge drops what was queued.
 void dropEarlyRead(SerialPort &port, PortImpl *impl) {
+    // By its event, not its status: the status is written before the event is set, and an
+    // event set after the next read began would wake the monitor for a read still pending.
     if (impl->ReadPending && WaitForSingleObject(impl->ReadOverlapped.hEvent, 0) == WAIT_OBJECT_0)
         takeRead(port, impl, false);
 }
@@ -265,7 +271,7 @@ void Backend_Monitor(SerialPort &port, PortImpl *impl) {
         }
         if (which == WAIT_OBJECT_0 + 1) {
             if (takeRead(port, impl, true))
-                port.PostReceived(impl->ReceivedByte);
+                port.PostReceived(impl->Received[0]);
         } else if (which == WAIT_OBJECT_0 + 2) {
             writeStep(port, impl);
         }
