@@ -2,10 +2,11 @@
 """Times byte round trips through Wine's serial port as a black box.
 
 comm_path.py WINE_RUN PROGRAM.exe COM PORT_LINK: opens a pty, aims PORT_LINK (the prefix's
-link for COM) at it and, for each of the two ways comm_path_win.exe finds a received byte,
+link for COM) at it and, for each of the ways comm_path_win.exe finds a received byte,
 sends it bytes at random moments and times each echo. If Wine notices received bytes by
-polling, the event way's round trips spread over the polling period; the second way tells
-whether the timeouts the link sets on the port play a part.
+polling, the event way's round trips spread over the polling period; the other timeouts
+tell whether the timeouts the link sets on the port play a part; the link itself keeps a
+one-byte read pending with its own timeouts ("read-link-timeouts").
 """
 import os
 import random
@@ -57,7 +58,7 @@ def run(wine_run, program, com, link, way):
 
 def main():
     wine_run, program, com, link = sys.argv[1:5]
-    for way in ("event", "event-other-timeouts", "read"):
+    for way in ("event", "event-other-timeouts", "read", "read-link-timeouts"):
         run(wine_run, program, com, link, way)
 
 

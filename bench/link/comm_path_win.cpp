@@ -1,7 +1,8 @@
 // Wine's serial port as a black box: echoes every byte that arrives on the COM port given
-// as argument, found either as the link finds it (a received-character event wait, the
-// queue's count, a one-byte read), the same way with other timeouts set on the port, or by
-// a plain read that waits for a byte. The peer
+// as argument, found either by a received-character event wait, the queue's count and a
+// one-byte read (the same way with other timeouts set on the port too), or by a plain
+// read that waits for a byte, with the link's timeouts (as the link reads) or with
+// timeouts that return whatever has arrived. The peer
 // (comm_path.py) times the round trips; then the program times the calls of the link's
 // read path on their own, with a byte queued and with none.
 #include <windows.h>
@@ -103,7 +104,7 @@ int main(int argc, char **argv) {
     char device[32];
     std::snprintf(device, sizeof device, "\\\\.\\COM%d", std::atoi(argv[1]));
     const std::string way = argv[2];
-    const bool byEvent = way != "read";
+    const bool byEvent = way.rfind("event", 0) == 0;
     Port port;
     port.Handle = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr);
@@ -114,7 +115,7 @@ int main(int argc, char **argv) {
     // first byte and returns with it.
     COMMTIMEOUTS timeouts{LinkTimeoutMs, LinkTimeoutMs, LinkTimeoutMs, LinkTimeoutMs,
                           LinkTimeoutMs};
-    if (way != "event")
+    if (way == "event-other-timeouts" || way == "read")
         timeouts = {MAXDWORD, MAXDWORD, 10000, LinkTimeoutMs, LinkTimeoutMs};
     SetCommTimeouts(port.Handle, &timeouts);
     SetCommMask(port.Handle, EV_RXCHAR);

@@ -1,7 +1,8 @@
 // How long closing the open link takes under wine64 against `ptyprobe` on the COM port given
 // as argument, on the two ways the IDE lets go of the driver: unloading it, whose exit hook
 // closes the link, and quitting while connected, when the same hook runs after the system
-// has ended the link's threads. The goal is the link's own pauses on close plus 100 ms.
+// has ended the link's threads and detached the link, and leaves it to the system. The goal
+// is the link's own pauses on close plus 100 ms.
 #include "unload_with_open_port.h"
 
 #include <windows.h>
