@@ -16,12 +16,13 @@ namespace {
 constexpr DWORD LinkTimeoutMs = 1000;
 // Purges clear only what was received: clearing the output would drop bytes of an earlier
 // write that have not left yet (a USB adapter's buffer; under Wine, what the pty's peer
-// has not read).
-// The monitor's own pending read is not aborted: it takes the reply's first byte.
+// has not read). The monitor's own pending read is not aborted: it takes the reply's first
+// byte.
 constexpr DWORD PurgeReceived = PURGE_RXCLEAR;
 constexpr DWORD ReadChunk = 64;
-// A cancelled read normally completes at once; a read times out after 2 s anyway.
-constexpr DWORD ReadEndWaitMs = 2500;
+// A cancelled read completes at once; the bound stays within the closer's wait for the
+// monitor to end.
+constexpr DWORD ReadEndWaitMs = 1000;
 
 HANDLE renewEvent(HANDLE old, bool keepOld) {
     if (old) {
@@ -217,7 +218,7 @@ void dropEarlyRead(SerialPort &port, PortImpl *impl) {
         takeRead(port, impl, false);
 }
 
-// The pending read must not outlive the monitor: its record and byte are the port's.
+// The pending read must not outlive the monitor: its record and buffer are the port's.
 void endRead(SerialPort &port, PortImpl *impl) {
     if (!impl->ReadPending)
         return;
