@@ -7,6 +7,8 @@
 #include "serlink/scrambler.h"
 #include "serlink/serial_port.h"
 
+#include <atomic>
+
 namespace serlink {
 namespace {
 
@@ -17,8 +19,18 @@ constexpr int StopBits = 1;
 constexpr uint32_t ReceivedCharEvent = 0x0001;
 constexpr int WriteBufferSize = 128;
 
+// Set once the library's objects are being destroyed (at unload, or as the process ends,
+// when Windows may detach this library before the one that loaded it): a later call, such
+// as a host's exit hook, must not touch them.
+std::atomic<bool> linkEnded{false};
+
+struct EndMark {
+    ~EndMark() { linkEnded.store(true); }
+};
+
 SerialPort &thePort() {
     static SerialPort port;
+    static EndMark endMark; // made after the port, so it goes first
     return port;
 }
 
@@ -50,6 +62,10 @@ bool Open_Port(int port, int baud) {
 }
 
 bool Close_Port() {
+    if (linkEnded.load()) {
+        platform::Debug_Text("Close_Port after the link's end: nothing closed");
+        return true;
+    }
     Exchange_AwaitWorker();
     Exchange_StopWorker();
     // The monitor posts to the dispatcher, so it goes first: a byte arriving in between
